@@ -1,5 +1,6 @@
 #include "frontend/MainDialogLogic.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "frontend/UserRequests.h"
@@ -248,6 +249,7 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
     const int index = static_cast<int>(wParam);
     switch (message) {
         case MsgSessionOpen: {
+            writeInFlight = -1;  // a write the last session did not serve is gone with it
             RefreshMainDialog(true);
             ShowPortInUse(true);
             char16_t port[kSessionTextSize];
@@ -259,6 +261,7 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
             break;
         }
         case MsgSessionClosed:
+            if (!ControlBlock.loggedIn) writeInFlight = -1;
             RefreshMainDialog(false);
             ShowPortInUse(ControlBlock.loggedIn);  // a file being loaded keeps the port
             break;
@@ -276,8 +279,77 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
     }
 }
 
+// A value edit whose text is not the stored value: typed and not yet committed (or
+// handed over and not yet read back). -1 for none.
+int MainDialogLogic::TypedValueEdit() {
+    if (!controlsEnabled) return -1;
+    for (int n = 0; n < static_cast<int>(sizeof kValueEdits / sizeof kValueEdits[0]); ++n) {
+        char16_t wide[kValueSize];
+        view.GetControlText(kValueEdits[n].control, wide, kValueSize);
+        char typed[kValueSize];
+        NarrowText(typed, sizeof typed, wide);
+        char stored[kValueSize];
+        GetParameterText(kValueEdits[n].parameter, stored);
+        if (std::strcmp(typed, stored) != 0) return n;
+    }
+    return -1;
+}
+
+void MainDialogLogic::NoteHandOver(bool handedOver, int parameter) {
+    if (handedOver) writeInFlight = parameter;
+}
+
+// Commits what was typed and waits for every write this dialog handed over, with
+// events flowing (the refresh and a refusal's notice show meanwhile). True when each
+// was taken; false when one was refused or the session or the program ended.
+bool MainDialogLogic::SettleTypedValue() {
+    Quiet waiting(settling);
+    for (;;) {
+        if (writeInFlight >= 0) {
+            const int parameter = writeInFlight;
+            if (!AcquireBusy()) return false;  // the program is ending
+            ReleaseBusy();
+            writeInFlight = -1;
+            // Shown now: its refresh may still be on its way, and the field must not
+            // look typed in once more.
+            RefreshParameter(parameter);
+            if (ControlBlock.writeOutcome != WriteOutcome::Taken) return false;
+        }
+        const int typed = TypedValueEdit();
+        if (typed < 0) return true;
+        const ValueEdit& edit = kValueEdits[typed];
+        if (!AcquireBusyForSession()) return false;
+        char16_t wide[kValueSize];
+        view.GetControlText(edit.control, wide, kValueSize);
+        char text[kValueSize];
+        NarrowText(text, sizeof text, wide);
+        if (!HandOverParameterWrite(edit.parameter, text)) {
+            ShowParameterText(edit.parameter, edit.control);
+            continue;
+        }
+        writeInFlight = edit.parameter;
+    }
+}
+
 void MainDialogLogic::Command(int id) {
     ControlBlockStore& cb = ControlBlock;
+    const bool exit = id == kIdCancel || id == MenuExit;
+    switch (id) {
+        case MenuTraffic:
+        case MenuTrend:
+        case MenuUserGuide:
+        case MenuHelp:
+        case MenuAbout:
+        // The unit's off switch is never held back by a value it may refuse.
+        case IdStop: break;
+        default:
+            // While one command waits, only the exit question is asked: it ends the wait.
+            if (settling && !exit) return;
+            if (!settling && !SettleTypedValue()) return;
+            // The session may have ended meanwhile; a flag raised now would act on the next.
+            if (!exit && !ControlBlock.loggedIn) return;
+            break;
+    }
     switch (id) {
         case kIdCancel:
         case MenuExit:
@@ -316,7 +388,9 @@ void MainDialogLogic::EditLeft(int control, bool movedOn) {
         view.GetControlText(control, wide, kValueSize);
         char text[kValueSize];
         NarrowText(text, sizeof text, wide);
-        if (!SubmitParameterWrite(edit.parameter, text)) ShowParameterText(edit.parameter, control);
+        const bool handedOver = SubmitParameterWrite(edit.parameter, text);
+        NoteHandOver(handedOver, edit.parameter);
+        if (!handedOver) ShowParameterText(edit.parameter, control);
     }
 }
 
@@ -325,9 +399,13 @@ void MainDialogLogic::ChoiceMade(int control) {
     if (!list) return;
     char text[kValueSize];
     FormatText(text, sizeof text, "%d", view.GetChoice(control));
-    if (!SubmitParameterWrite(list->parameter, text)) ShowParameterChoice(list->parameter, control);
+    const bool handedOver = SubmitParameterWrite(list->parameter, text);
+    NoteHandOver(handedOver, list->parameter);
+    if (!handedOver) ShowParameterChoice(list->parameter, control);
 }
 
 void MainDialogLogic::AutoStartClicked() {
-    if (!SubmitParameterWrite(ParamAutoStart, view.GetChecked(IdAutoStart) ? "1" : "0")) ShowAutoStart();
+    const bool handedOver = SubmitParameterWrite(ParamAutoStart, view.GetChecked(IdAutoStart) ? "1" : "0");
+    NoteHandOver(handedOver, ParamAutoStart);
+    if (!handedOver) ShowAutoStart();
 }

@@ -43,7 +43,10 @@ public:
     // A message of the hidden main window meant for this dialog (MsgSessionOpen ...).
     void HandleMessage(unsigned message, std::uintptr_t wParam);
 
-    // A button or a menu item (template ids).
+    // A button or a menu item (template ids). A command that acts on the session or
+    // ends the program first commits a value typed and not yet committed, as leaving
+    // its field would, and waits for the controller's answer; it runs only when the
+    // value was taken (a refusal shows its notice and the command is dropped).
     void Command(int id);
     // The focus left a value edit. `movedOn`: the user went elsewhere, not a menu or a
     // popup taking the keyboard for a moment. Only then it commits.
@@ -66,6 +69,9 @@ private:
     void ShowAutoStart();
     void ShowStatus();
     void ShowPortInUse(bool open);
+    bool SettleTypedValue();
+    int TypedValueEdit();
+    void NoteHandOver(bool handedOver, int parameter);
 
     DialogView& view;
     MainWindowView& window;
@@ -73,4 +79,6 @@ private:
     Memory& memory;
     bool controlsEnabled = false;
     bool enabling = false;  // controls are being enabled or disabled
+    bool settling = false;  // a command waits for a typed value's write
+    int writeInFlight = -1;  // the parameter of a write this dialog handed over, until seen done
 };

@@ -310,7 +310,9 @@ int SessionController::Step() {
             const int index = cb.pendingWriteIndex;
             // In the window's words: "Trigger source set to external".
             const std::string caption = ParameterCaption(index);
-            if (ExecuteCommand(CommandParameter, index, window, cb.pendingWriteText, 100)) {
+            const bool taken = ExecuteCommand(CommandParameter, index, window, cb.pendingWriteText, 100);
+            cb.writeOutcome = taken ? WriteOutcome::Taken : WriteOutcome::NotTaken;
+            if (taken) {
                 char value[kValueSize];
                 GetParameterText(index, value);
                 // An emptied field is read back, not written.

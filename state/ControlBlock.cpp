@@ -109,16 +109,36 @@ unsigned SubmitPasswordChange(const char16_t* current, const char16_t* newPasswo
     return 0;
 }
 
-bool SubmitParameterWrite(int index, const char* text) {
-    if (index < 0 || index >= kParameterCount) return false;
+namespace {
+bool Unchanged(int index, const char* text) {
     char current[kValueSize];
     GetParameterText(index, current);
-    if (std::strcmp(current, text) == 0) return false;
-    if (!TryAcquireBusyForSession()) return false;
+    return std::strcmp(current, text) == 0;
+}
+
+void HandOver(int index, const char* text) {
     CopyText(ControlBlock.pendingWriteText, sizeof ControlBlock.pendingWriteText, text,
              sizeof ControlBlock.pendingWriteText - 1);
     ControlBlock.pendingWriteIndex = index;
+    ControlBlock.writeOutcome = WriteOutcome::Pending;
     ControlBlock.writeRequest.store(true);
+}
+}  // namespace
+
+bool SubmitParameterWrite(int index, const char* text) {
+    if (index < 0 || index >= kParameterCount) return false;
+    if (Unchanged(index, text)) return false;
+    if (!TryAcquireBusyForSession()) return false;
+    HandOver(index, text);
+    return true;
+}
+
+bool HandOverParameterWrite(int index, const char* text) {
+    if (index < 0 || index >= kParameterCount || Unchanged(index, text)) {
+        ReleaseBusy();
+        return false;
+    }
+    HandOver(index, text);
     return true;
 }
 

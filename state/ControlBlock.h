@@ -38,6 +38,8 @@ private:
     std::atomic<bool> value_{false};
 };
 
+enum class WriteOutcome { Pending, Taken, NotTaken };
+
 struct ControlBlockStore {
     // A plain mutex tried in 1 ms steps for TryAcquireBusy's 10 ms: ThreadSanitizer
     // does not understand the timed lock of std::timed_mutex.
@@ -66,6 +68,9 @@ struct ControlBlockStore {
 
     std::int32_t pendingWriteIndex = 0;
     char pendingWriteText[100] = {};
+    // How the last parameter write handed over ended, set by the worker before it gives
+    // `busy` back: a command that waits behind a typed value runs only once it was taken.
+    std::atomic<WriteOutcome> writeOutcome{WriteOutcome::Pending};
     std::atomic<std::int32_t> firmwareCode{0};
     std::int32_t baud = 0;
     std::int32_t portList[100] = {};
@@ -100,6 +105,9 @@ unsigned SubmitLogin(const char16_t* user, const char16_t* password, const char1
 unsigned SubmitPasswordChange(const char16_t* current, const char16_t* newPassword,
                               const char16_t* again);
 bool SubmitParameterWrite(int index, const char* text);
+// The same hand-over by a caller that already holds `busy` for the session (it waited
+// for it): true when handed over; false, with `busy` given back, for an unchanged text.
+bool HandOverParameterWrite(int index, const char* text);
 
 // The shared open/save-file record of the File menu.
 constexpr int kFilePathSize = 1000;

@@ -25,6 +25,7 @@ void ResetSharedState() {
     cb.firmwareCode = 0;
     cb.pendingWriteIndex = 0;
     cb.pendingWriteText[0] = 0;
+    cb.writeOutcome = WriteOutcome::Pending;
     cb.baud = 0;
     for (int i = 0; i < kParameterCount; ++i) SetParameterText(i, "");
     for (int i = 0; i < kSessionTextCount; ++i) SetSessionText(i, u"");

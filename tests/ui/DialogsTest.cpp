@@ -480,6 +480,7 @@ private slots:
             QMetaObject::invokeMethod(chooser, "reject");
         });
         MainDialog main;
+        ControlBlock.loggedIn = true;
         main.RefreshMainDialog(true);
         FindControl<QAction>(&main, MenuCompare)->trigger();
         QCOMPARE(title, QStringLiteral("Compare with file"));

@@ -3,6 +3,7 @@
 // with Yes, all as a user would.
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -160,6 +161,149 @@ private slots:
         });
         QCOMPARE(RunApplication(), 0);
         QVERIFY(scriptDone);
+    }
+
+    // A value typed and not yet left goes to the controller before any command that
+    // acts on the session: the file saved holds it, a load follows it, questions and
+    // dialogs come after it. A refused one stops the command.
+    void a_typed_value_is_committed_before_every_command() {
+        LinkedSimulator linked("zl-e2e-typed");
+        QVERIFY(linked.linked);
+        SimulatedController& sim = linked.sim;
+        BoxAnswerer answerer(QMessageBox::Ok);
+        const QString dir = QString::fromStdString(linked.dir);
+        const QString file = dir + QStringLiteral("/typed.xml");
+        // What the controller had received when a chooser, a box or a dialog showed.
+        QString heardAtBox;
+        answerer.OnEachBox([&](const QString&) { heardAtBox = QString::fromStdString(sim.Received()); });
+        bool scriptDone = false;
+        QTimer::singleShot(0, [&] {
+            MainDialog* main = LogInAsUser();
+            if (!main) return;
+            auto* current = FindControl<QLineEdit>(main, IdCurrent);
+            auto type = [&](QLineEdit* edit, const char* value) {
+                main->activateWindow();  // a chooser or a box had the keyboard
+                if (!Step(QTest::qWaitForWindowActive(main, 20000), "main dialog active")) return false;
+                edit->setFocus();
+                edit->setText(QString::fromLatin1(value));
+                return Step(QTest::qWaitFor([&] { return edit->hasFocus(); }, 20000), value);
+            };
+            auto heard = [&](const char* line) { return sim.Received().find(line) != std::string::npos; };
+            auto idle = [&] { return QTest::qWaitFor([&] { return !IsBusy(); }, 30000); };
+            auto saved = [&](const char* value) {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) &&
+                       f.readAll().contains(QByteArray("<Current>") + value + "</Current>");
+            };
+            auto menu = [&](int id) { FindControl<QAction>(main, id)->trigger(); };
+
+            // Save as: the chooser shows once the value is in; the file holds it.
+            bool heardAtChooser = false;
+            OnNextFileChooser([&](QWidget* w) {
+                heardAtChooser = heard("/Config/Current 6000\n");
+                auto* chooser = static_cast<QFileDialog*>(w);
+                chooser->setDirectory(dir);
+                chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("typed.xml"));
+                QMetaObject::invokeMethod(chooser, "accept");
+            });
+            if (!type(current, "6000")) return;
+            menu(MenuSaveAs);
+            if (!Step(idle() && QTest::qWaitFor([&] { return saved("6000"); }, 30000), "save as holds the typed value")) return;
+            Step(heardAtChooser, "written before the chooser");
+
+            // Save under the same name, and the controller's own Save button.
+            if (!type(current, "6100")) return;
+            menu(MenuSave);
+            if (!Step(idle() && QTest::qWaitFor([&] { return saved("6100"); }, 30000), "save holds the typed value")) return;
+            if (!type(current, "6150")) return;
+            FindControl<QPushButton>(main, IdSave)->click();
+            if (!Step(QTest::qWaitFor([&] { return heard("/Config/Current 6150\nSave\n") || heard("/Config/Current 6150\n\nSave\n"); }, 30000), "value before the unit's Save")) return;
+            const std::string beforeSave = sim.Received();
+            Step(beforeSave.find("Save\n", beforeSave.find("/Config/Current 6150\n")) != std::string::npos,
+                 "the unit's Save after the value");
+            if (!Step(idle(), "save button served")) return;
+
+            // Open: the typed value goes out first, then the file's whole load.
+            OnNextFileChooser([&](QWidget* w) {
+                heardAtChooser = heard("/Config/Current 6200\n");
+                auto* chooser = static_cast<QFileDialog*>(w);
+                chooser->selectFile(file);
+                QMetaObject::invokeMethod(chooser, "accept");
+            });
+            if (!type(current, "6200")) return;
+            menu(MenuOpen);
+            if (!Step(QTest::qWaitFor([&] { return main->ControlsEnabled() && !IsBusy() && current->text() == "6100"; }, 60000), "file loaded")) return;
+            {
+                const std::string received = sim.Received();
+                const std::size_t typed = received.find("/Config/Current 6200\n");
+                Step(heardAtChooser && typed != std::string::npos &&
+                         received.find("/Config/Current 6100\n", typed) != std::string::npos,
+                     "typed value, then the file's");
+            }
+
+            // Compare: the controller's side shows the typed value.
+            OnNextFileChooser([&](QWidget* w) {
+                heardAtChooser = heard("/Config/Current 6300\n");
+                QMetaObject::invokeMethod(w, "reject");
+            });
+            if (!type(current, "6300")) return;
+            menu(MenuCompare);
+            Step(heardAtChooser, "written before the compare chooser");
+
+            // Change password: its dialog opens after the value is in.
+            if (!type(current, "6400")) return;
+            menu(MenuChangePassword);
+            PasswordDialog* password = nullptr;
+            if (!Step(QTest::qWaitFor([&] { return (password = VisibleDialog<PasswordDialog>(DialogPassword)) != nullptr; }, 20000), "password dialog")) return;
+            Step(heard("/Config/Current 6400\n"), "written before the password dialog");
+            password->close();
+            if (!Step(QTest::qWaitFor([&] { return VisibleDialog<PasswordDialog>(DialogPassword) == nullptr; }, 20000), "password dialog closed")) return;
+
+            // Restore factory settings, answered No: asked after the value is in.
+            answerer.SetAnswer(QMessageBox::No);
+            if (!type(current, "6500")) return;
+            menu(MenuFactorySettings);
+            Step(heardAtBox.contains(QStringLiteral("/Config/Current 6500\n")), "written before the reset question");
+            answerer.SetAnswer(QMessageBox::Ok);
+
+            // A refused value stops the command: its notice, and no chooser.
+            int choosers = 0;
+            std::unique_ptr<QTimer> counting(OnEachFileChooser([&](QWidget* w) {
+                ++choosers;
+                QMetaObject::invokeMethod(w, "reject");
+            }));
+            answerer.Clear();
+            if (!type(FindControl<QLineEdit>(main, IdDelay), "2")) return;
+            menu(MenuSaveAs);
+            Step(QTest::qWaitFor([&] {
+                     return !answerer.Seen().isEmpty() && answerer.Seen()[0].text.startsWith(QStringLiteral("Value not accepted!"));
+                 }, 20000), "the refusal shown");
+            if (!Step(idle(), "refusal served")) return;
+            Step(choosers == 0 && !ControlBlock.saveFileRequest && saved("6100"), "nothing saved");
+            counting.reset();
+
+            // Logout: the value goes out before the session ends.
+            if (!type(current, "6600")) return;
+            menu(MenuLogout);
+            LoginDialog* login = nullptr;
+            if (!Step(QTest::qWaitFor([&] { return (login = VisibleDialog<LoginDialog>(DialogLogin)) != nullptr && !main->ControlsEnabled(); }, 30000), "logged out")) return;
+            Step(heard("/Config/Current 6600\n"), "written before the logout");
+
+            // Exit, answered Yes: asked after the value is in.
+            FindControl<QComboBox>(login, IdComPort)->setEditText("COM1");
+            FindControl<QPushButton>(login, kIdOk)->click();
+            if (!Step(QTest::qWaitFor([&] { return main->ControlsEnabled() && !IsBusy(); }, 30000), "logged in again")) return;
+            main->activateWindow();
+            if (!Step(QTest::qWaitForWindowActive(main, 20000), "main dialog active again")) return;
+            if (!type(current, "6700")) return;
+            answerer.SetAnswer(QMessageBox::Yes);
+            scriptDone = true;
+            main->close();
+        });
+        QCOMPARE(RunApplication(), 0);
+        QVERIFY(scriptDone);
+        QCOMPARE(answerer.Seen().last().text, QStringLiteral("Close ZL-Config?"));
+        QVERIFY(heardAtBox.contains(QStringLiteral("/Config/Current 6700\n")));
     }
 
     // Disabling the dialog moves the focus off the value field being edited; that must

@@ -456,6 +456,7 @@ private slots:
             QVERIFY(flag->load());
         }
         ResetSharedState();
+        ControlBlock.loggedIn = true;  // still in the session: only the flags are cleared
         const std::pair<int, RequestFlag*> items[] = {
             {MenuChangePassword, &ControlBlock.passwordDialogRequest}, {MenuLogout, &ControlBlock.logoutRequest},
             {MenuHelp, &ControlBlock.helpRequest}, {MenuAbout, &ControlBlock.aboutRequest}};

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 #include "ui/DialogBuilder.h"
 
 struct SeenBox {
@@ -30,6 +32,8 @@ public:
         timer_.start(10);
     }
     void SetAnswer(QMessageBox::StandardButton answer) { answer_ = answer; }
+    // Called with each box's text as it is seen, before it is answered.
+    void OnEachBox(std::function<void(const QString&)> seen) { onBox_ = std::move(seen); }
     const QList<SeenBox>& Seen() const { return seen_; }
     void Clear() { seen_.clear(); }
 
@@ -39,6 +43,7 @@ private:
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
             box->setProperty("answered", true);
+            if (onBox_) onBox_(box->text());
             seen_.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                           bool(box->windowFlags() & Qt::WindowStaysOnTopHint),
                           box->parentWidget() ? box->parentWidget()->objectName() : QString(),
@@ -51,6 +56,7 @@ private:
     QTimer timer_;
     QMessageBox::StandardButton answer_;
     QList<SeenBox> seen_;
+    std::function<void(const QString&)> onBox_;
 };
 
 template <typename T>

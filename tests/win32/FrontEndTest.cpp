@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -38,6 +39,7 @@ struct SeenWindow {
     HWND owner = nullptr;
     bool topMost = false;
     bool yesNo = false;
+    std::string heard;  // what the controller had received when it showed
 };
 
 std::wstring TextOf(HWND window) {
@@ -67,6 +69,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         chosen = path;
     }
+    // What the controller has received, kept with each box and chooser as it shows.
+    void Listen(std::function<std::string()> received) {
+        std::lock_guard<std::mutex> lock(mutex);
+        heard = std::move(received);
+    }
+    // No instead of Yes to the next questions.
+    void AnswerNo(bool no) { answerNo = no; }
+    std::vector<std::string> ChoosersHeard() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return choosersHeard;
+    }
     std::vector<SeenWindow> Boxes() {
         std::lock_guard<std::mutex> lock(mutex);
         return boxes;
@@ -95,6 +108,7 @@ private:
         if (fileName) {
             answered.insert(window);
             std::lock_guard<std::mutex> lock(mutex);
+            choosersHeard.push_back(heard ? heard() : std::string());
             if (chosen.empty()) {
                 PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
             } else {
@@ -110,12 +124,13 @@ private:
         if (!text) return;
         answered.insert(window);
         SeenWindow box{TextOfOthers(window), TextOfOthers(text), GetWindow(window, GW_OWNER),
-                       (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, GetDlgItem(window, IDYES) != nullptr};
+                       (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, GetDlgItem(window, IDYES) != nullptr, {}};
         {
             std::lock_guard<std::mutex> lock(mutex);
+            if (heard) box.heard = heard();
             boxes.push_back(box);
         }
-        const int answer = box.yesNo ? IDYES : IDOK;
+        const int answer = box.yesNo ? (answerNo ? IDNO : IDYES) : IDOK;
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));
     }
 
@@ -123,6 +138,9 @@ private:
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::wstring chosen;
+    std::function<std::string()> heard;
+    std::atomic<bool> answerNo{false};
+    std::vector<std::string> choosersHeard;
     std::vector<SeenWindow> boxes;
     std::set<HWND> answered;  // watcher thread only
     std::thread thread;
@@ -289,6 +307,123 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     EXPECT_EQ(Commands(sim), expected);
     EXPECT_TRUE(watcher.Boxes().empty()) << "no notice: " << (watcher.Boxes().empty() ? "" : std::string(
         watcher.Boxes()[0].text.begin(), watcher.Boxes()[0].text.end()));
+    std::remove(path.c_str());
+}
+
+// A value typed and not yet left goes to the controller before any command that acts
+// on the session: the file saved holds it, a load follows it, questions, choosers and
+// dialogs come after it; a refused one stops the command.
+TEST_F(FrontEnd, a_typed_value_is_committed_before_every_command) {
+    Simulator sim(19200);
+    Watcher watcher(GetCurrentThreadId());
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim));
+    sim.ClearTranscript();
+    watcher.Listen([&sim] { return sim.Received(); });
+    const std::string path = TempPath("zl-typed-");
+    std::remove(path.c_str());
+    auto type = [&](int id, const wchar_t* text) {
+        HWND edit = Item(DialogSlot::Main, id);
+        SetFocus(edit);
+        SetWindowTextW(edit, text);
+    };
+    auto saved = [&](const std::string& value) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("<Current>" + value + "</Current>") != std::string::npos;
+    };
+    auto heardBy = [](const std::string& received, const char* line) { return received.find(line) != std::string::npos; };
+
+    watcher.ChooseNext(WideOf(path));
+    type(IdCurrent, L"6000");
+    Menu(MenuSaveAs);
+    ASSERT_TRUE(PumpUntil([&] { return saved("6000") && !IsBusy(); })) << "save as holds the typed value";
+    ASSERT_EQ(watcher.ChoosersHeard().size(), 1u);
+    EXPECT_TRUE(heardBy(watcher.ChoosersHeard()[0], "/Config/Current 6000\n"));
+
+    type(IdCurrent, L"6100");
+    Menu(MenuSave);
+    ASSERT_TRUE(PumpUntil([&] { return saved("6100") && !IsBusy(); })) << "save holds the typed value";
+
+    // The unit's own Save button: the value first.
+    type(IdCurrent, L"6150");
+    Click(DialogSlot::Main, IdSave);
+    ASSERT_TRUE(PumpUntil([&] { return !Commands(sim).empty() && Commands(sim).back() == "Save" && !IsBusy(); }));
+
+    watcher.ChooseNext(WideOf(path));
+    type(IdCurrent, L"6200");
+    Menu(MenuOpen);
+    ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "6100" && Text(DialogSlot::Main, IdCurrent) == L"6100" && !IsBusy(); })) << "loaded";
+
+    watcher.ChooseNext(L"");
+    type(IdCurrent, L"6300");
+    Menu(MenuCompare);
+    ASSERT_EQ(watcher.ChoosersHeard().size(), 3u);
+    EXPECT_TRUE(heardBy(watcher.ChoosersHeard()[2], "/Config/Current 6300\n"));
+
+    type(IdCurrent, L"6400");
+    Menu(MenuChangePassword);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Password) != nullptr; })) << "password dialog";
+    EXPECT_TRUE(heardBy(sim.Received(), "/Config/Current 6400\n"));
+    SendMessageW(window.Dialog(DialogSlot::Password), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Password) == nullptr; }));
+
+    watcher.AnswerNo(true);
+    type(IdCurrent, L"6500");
+    Menu(MenuFactorySettings);
+    watcher.AnswerNo(false);
+    ASSERT_FALSE(watcher.Boxes().empty());
+    EXPECT_EQ(watcher.Boxes().back().text, L"Reset all Parameters to Factory Settings?");
+    EXPECT_TRUE(heardBy(watcher.Boxes().back().heard, "/Config/Current 6500\n"));
+
+    // Refused: its notice, and no chooser.
+    watcher.ChooseNext(L"");
+    type(IdDelay, L"2");
+    Menu(MenuSaveAs);
+    ASSERT_TRUE(PumpUntil([&] { return watcher.Boxes().back().text.rfind(L"Value not accepted!", 0) == 0 && !IsBusy(); }));
+    EXPECT_EQ(watcher.ChoosersHeard().size(), 3u);
+    EXPECT_TRUE(saved("6100"));
+
+    type(IdCurrent, L"6600");
+    Menu(MenuLogout);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Login) && !IsBusy(); })) << "logged out";
+
+    const std::vector<std::string> expected = {
+        "/Config/Current 6000",
+        "/Config/Current 6100",
+        "/Config/Current 6150",
+        "Save",
+        "/Config/Current 6200",
+        "Stop",
+        "/System/Echo 0",
+        "/System/Baud 19200",
+        "/Config/Mode 0",
+        "/Config/Current 6100",
+        "/Config/Delay 5",
+        "/Config/TimeOn 100",
+        "/Config/CycleTime 1000",
+        "/Config/TriggerSource 0",
+        "/Config/Edge 0",
+        "/Config/TriggerOut 0",
+        "/Config/ReadyOut 0",
+        "/Config/AutoStart 0",
+        "Ver",
+        "Save",
+        "/Config/Current 6300",
+        "/Config/Current 6400",
+        "/Config/Current 6500",
+        "/Config/Delay 2",
+        "/Config/Current 6600",
+    };
+    EXPECT_EQ(Commands(sim), expected);
+
+    // Exit, answered Yes: asked once the value is in.
+    SetWindowTextW(Item(DialogSlot::Login, IdComPort), reinterpret_cast<const wchar_t*>(sim.PortName().c_str()));
+    Click(DialogSlot::Login, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn() && Status() == L"Logged in"; })) << "logged in again";
+    type(IdCurrent, L"6700");
+    SendMessageW(window.Dialog(DialogSlot::Main), WM_CLOSE, 0, 0);
+    ASSERT_EQ(watcher.Boxes().back().text, L"Close ZL-Config?");
+    EXPECT_TRUE(heardBy(watcher.Boxes().back().heard, "/Config/Current 6700\n"));
     std::remove(path.c_str());
 }
 
