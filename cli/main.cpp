@@ -470,15 +470,16 @@ private:
         }
         std::string notices = TakeNotices();
         report.Number("sent", messages.sent);
-        report.Number("taken", messages.sent - messages.refused);
+        report.Number("taken", messages.taken);
         if (lost || ControlBlock.connectionLost || ControlBlock.quit) {
             if (ControlBlock.quit) return InterruptExitCode();
-            return Fail(ExitSession, Text(151) + " - " + std::to_string(messages.sent - messages.refused) + " of " +
+            return Fail(ExitSession, Text(151) + " - " + std::to_string(messages.taken) + " of " +
                                          std::to_string(messages.present) + " values taken");
         }
         if (!messages.accepted) return Fail(ExitFile, options.arguments[0] + ": " + notices);
         if (save == CommandOutcome::Unconfirmed) return Fail(ExitSession, Formatted(169, CommandText(CommandSave)));
         if (messages.refused > 0) return Fail(ExitDifferent, std::to_string(messages.refused) + " values refused");
+        if (messages.unanswered > 0) return Fail(ExitDifferent, std::to_string(messages.unanswered) + " values not answered");
         return ExitOk;
     }
 

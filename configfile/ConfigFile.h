@@ -30,7 +30,9 @@ struct LoadMessages {
     int count = 0;
     bool accepted = false;  // the file passed every check and its values went out
     int sent = 0;           // values handed over
-    int refused = 0;        // of those, not taken
+    int taken = 0;          // of those, taken by the controller
+    int refused = 0;        // of those, refused by it (its complaint, or too long)
+    int unanswered = 0;     // of those, without an answer (the line may be gone)
     int present = 0;        // values the file holds
     void Add(unsigned id, const char* name = nullptr) {
         if (count < kCapacity) lines[count++] = {id, name};

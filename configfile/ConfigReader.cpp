@@ -157,10 +157,13 @@ void SendFileValues(const CheckedFile& file, FileValueTarget& target, LoadMessag
         if (target.Lost()) return;
         CommandOutcome outcome = target.Take(kFileValues[n].index, file.values[n]);
         ++messages->sent;
-        if (outcome != CommandOutcome::Succeeded) {
-            ++messages->refused;
-            messages->Add(RefusalText(outcome), kFileValues[n].name);
+        if (outcome == CommandOutcome::Succeeded) {
+            ++messages->taken;
+            continue;
         }
+        // A value that got no answer may have been taken or not: never counted refused.
+        ++(outcome == CommandOutcome::Unanswered ? messages->unanswered : messages->refused);
+        messages->Add(RefusalText(outcome), kFileValues[n].name);
     }
 }
 

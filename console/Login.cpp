@@ -84,15 +84,16 @@ bool PasswordStep(ReplyCode code, ReplyCode expected, PasswordAttemptEnd& end) {
 
 // A secret after its prompt; nothing within the wait counts as silence.
 bool PasswordSecret(ReplyCode prompt, const char* line, ReplyCode expected, PasswordAttemptEnd& end) {
-    if (!AwaitPrompt(prompt, 500)) {
+    // Over a line that is gone nothing goes out, not even a prompt's answer.
+    if (!AwaitPrompt(prompt, 500) || SerialPort.LineLost()) {
         // What came instead: "Access denied!" after a wrong current password.
         ReplyCode code = ClassifyReply(0);
         if (code == ReplyAccessDenied) SetNotice(138);
         if (code == ReplyNone && SerialPort.PendingChars() == 0) end.silent = true;
         return false;
     }
-    WriteSecretToConsole(line);
-    if (expected == ReplyReenterNewPassword) end.repeated = true;
+    const bool sent = WriteSecretToConsole(line);
+    if (expected == ReplyReenterNewPassword && sent) end.repeated = true;
     return PasswordStep(ClassifyReply(500), expected, end);
 }
 
@@ -166,11 +167,20 @@ PasswordChange RunPasswordChange() {
         // The unit changes its password on the repeated one; silence after it leaves
         // that open, whatever later attempts meet.
         repeated = repeated || (last.repeated && last.silent);
+        // A line that is gone is told at once, not after every attempt has waited.
+        if (result == Attempt::Failed && SerialPort.LineLost()) return Attempt::Hopeless;
         return result;
     });
     if (changed) {
         SetNotice(141);
         return PasswordChange::Changed;
+    }
+    if (SerialPort.LineLost()) {
+        // The session ends with one box that says so ("Connection Lost!"), and whether
+        // the unit may already use the new password.
+        ControlBlock.connectionLost = true;
+        ClearNotice();
+        return repeated ? PasswordChange::Unconfirmed : PasswordChange::Unanswered;
     }
     AppendNotice(142);
     if (repeated) return PasswordChange::Unconfirmed;

@@ -65,8 +65,9 @@ ReplyCode ClassifyLine(const char* line) {
 ReplyCode ClassifyReply(int waitRounds) {
     ConsoleLine[0] = 0;
     while (ReadConsoleLine() == 0) {
-        // A program that is ending does not wait out the controller.
-        if (waitRounds < 0 || ControlBlock.quit.load()) break;
+        // A program that is ending does not wait out the controller, nor does a line
+        // that is gone.
+        if (waitRounds < 0 || ControlBlock.quit.load() || SerialPort.LineLost()) break;
         --waitRounds;
         SleepMs(10);
     }
@@ -81,7 +82,7 @@ bool AwaitPrompt(ReplyCode prompt, int waitRounds) {
         if (shown == prompt) return true;
         // Still arriving ("Pass"), or nothing yet; any other prompt is a wrong turn.
         if (shown != ReplyOther && shown != ReplyNone) return false;
-        if (waitRounds < 0 || ControlBlock.quit.load()) return false;
+        if (waitRounds < 0 || ControlBlock.quit.load() || SerialPort.LineLost()) return false;
         SleepMs(10);
     }
 }
@@ -115,16 +116,17 @@ bool ParseValueLine(int index) {
 }
 
 namespace {
-void Write(const char* text, bool secret) {
+bool Write(const char* text, bool secret) {
     LogSent(text, secret);
-    SerialPort.Write(text, static_cast<std::uint32_t>(std::strlen(text)), nullptr, nullptr, kInfinite);
+    const ErrorCode e = SerialPort.Write(text, static_cast<std::uint32_t>(std::strlen(text)), nullptr, nullptr, kInfinite);
     SleepMs(100);
+    return e == kErrorSuccess;
 }
 }  // namespace
 
 void WriteToConsole(const char* text) { Write(text, false); }
 
-void WriteSecretToConsole(const char* text) { Write(text, true); }
+bool WriteSecretToConsole(const char* text) { return Write(text, true); }
 
 bool SendCommand(const char* command) {
     char line[100];

@@ -42,7 +42,7 @@ extern const char LineEnd[];
 ReplyCode ClassifyLine(const char* line);
 
 // Waits up to waitRounds + 1 steps of 10 ms for a complete line (fewer once the
-// program is ending), leaves it in ConsoleLine and classifies it.
+// program is ending or the line is lost), leaves it in ConsoleLine and classifies it.
 ReplyCode ClassifyReply(int waitRounds);
 
 // Waits up to waitRounds + 1 steps of 10 ms until the console shows `prompt` as an
@@ -61,9 +61,10 @@ bool ExtractValue(const char* line, int index, char* value);
 bool ParseValueLine(int index);
 
 // Writes a whole text to SerialPort and pauses 100 ms, as every write to the console;
-// the traffic log keeps it (a secret one, a password, as stars).
+// the traffic log keeps it (a secret one, a password, as stars). A secret says whether
+// the port took it: one a lost line never carried cannot have changed the unit.
 void WriteToConsole(const char* text);
-void WriteSecretToConsole(const char* text);
+bool WriteSecretToConsole(const char* text);
 
 // ReadLine into ConsoleLine and DiscardInput, with what they take kept in the traffic
 // log.

@@ -99,8 +99,11 @@ constexpr StringEntry kStringTable[] = {
     // A field emptied and read back: nothing was written.
     {190, u"%s read back: %s"},
     {191, u"%s: not a port name (COM and its number, as COM5)"},
+    // A load the line cut short, and one whose values were not all answered.
+    {192, u"%s: Connection Lost! - %d of %d values taken, not saved on the controller"},
+    {193, u"Loaded %s: %d values sent, %d refused, %d not answered"},
 };
-static_assert(std::size(kStringTable) == 81, "110 ... 191 without 155");
+static_assert(std::size(kStringTable) == 83, "110 ... 193 without 155");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

@@ -43,11 +43,13 @@ ErrorCode CSerialEx::OpenWithListener(const char16_t* name, std::uint32_t inQueu
 ErrorCode CSerialEx::StartListener() {
     if (!listenerThread.joinable()) {
         stopRequested = false;
+        lineLost = false;
         listenerActive = true;
         try {
             listenerThread = std::thread([this] {
                 NameThisThread("zl-listener");
                 ListenerLoop();
+                if (!stopRequested) lineLost = true;
                 listenerActive = false;
             });
         } catch (const std::system_error& error) {

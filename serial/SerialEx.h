@@ -22,6 +22,9 @@ public:
                                        std::uint32_t outQueue);
 
     bool ListenerRunning() const { return listenerActive.load(); }
+    // The listener ended by itself: the device went away (a hang-up, an adapter
+    // pulled). Nothing more will arrive; cleared when the next listener starts.
+    bool LineLost() const { return lineLost.load(); }
 
 protected:
     ErrorCode ListenerLoop();
@@ -32,4 +35,5 @@ protected:
     std::thread listenerThread;
     ManualResetEvent* listenerEvent = nullptr;
     std::atomic<bool> listenerActive{false};
+    std::atomic<bool> lineLost{false};
 };

@@ -130,6 +130,24 @@ void SessionController::Pause() {
     if (idle.countdown) *idle.countdown = std::max(0, *idle.countdown - passed / idle.stepsPerCount);
 }
 
+// The status of a load whose line was lost: how far it came, and that the unit did not
+// save it.
+void SessionController::ReportCutLoad() {
+    SetStatusText(192, FileNameOf(loadedPath), loadMessages.taken, loadMessages.present);
+    window->Post(MsgShowStatus, 0, 0);
+    loadCut = true;
+}
+
+void SessionController::ReportLoaded() {
+    const LoadMessages& m = loadMessages;
+    if (m.unanswered) {
+        SetStatusText(193, FileNameOf(loadedPath), m.sent, m.refused, m.unanswered);
+    } else {
+        SetStatusText(181, FileNameOf(loadedPath), m.sent, m.refused);
+    }
+    window->Post(MsgShowStatus, 0, 0);
+}
+
 int SessionController::Step() {
     ControlBlockStore& cb = ControlBlock;
     switch (state) {
@@ -162,14 +180,20 @@ int SessionController::Step() {
             window->Post(MsgDestroyPassword, 0, 0);
             cb.firmwareCode = 0;
             if (cb.connectionLost) AppendNotice(151);
+            if (cb.connectionLost && passwordUnconfirmed) AppendNotice(189);
+            AppendLoadMessages(loadMessages);
+            loadMessages = LoadMessages{};
             // A session that ended says how; a login that never began leaves the status.
             const bool sessionEnded = cb.loggedIn || cb.connectionLost;
             if (sessionEnded) {
-                // A line lost after a password change that may have taken keeps saying so.
-                if (!(passwordUnconfirmed && cb.connectionLost)) SetStatusText(cb.connectionLost ? 172 : 171);
+                // A line lost after a password change that may have taken, or during a
+                // load, keeps saying so.
+                const bool saysMore = cb.connectionLost && (passwordUnconfirmed || loadCut);
+                if (!saysMore) SetStatusText(cb.connectionLost ? 172 : 171);
                 SetCurrentFile("");
             }
             passwordUnconfirmed = false;
+            loadCut = false;
             EmptyPasswordSlots();
             // Requests that carried data hold busy; a discarded one must give it back.
             bool heldBusy = cb.loginRequest.load();
@@ -414,29 +438,47 @@ int SessionController::Step() {
             } else if (ownSaveDue && !cb.connectionLost) {
                 const bool unconfirmed = RunCommand(CommandSave, 0, window, "", 0) == CommandOutcome::Unconfirmed;
                 // After a load, the values it sent may not have been kept.
-                if (unconfirmed && loadMessages.accepted) ReportUnconfirmed(CommandSave, window);
+                if (loadMessages.accepted) {
+                    if (cb.connectionLost || cb.quit) {
+                        ReportCutLoad();
+                    } else if (unconfirmed) {
+                        ReportUnconfirmed(CommandSave, window);
+                    } else {
+                        ReportLoaded();
+                    }
+                }
             }
             ownSaveDue = false;
             cb.saveRequest = false;
-            AppendLoadMessages(loadMessages);
-            loadMessages = LoadMessages{};
-            FlushNotice(window);
+            // A cut load's messages follow "Connection Lost!" in the one box that ends
+            // the session.
+            if (!loadCut) {
+                AppendLoadMessages(loadMessages);
+                loadMessages = LoadMessages{};
+                FlushNotice(window);
+            }
             return StateDispatch;
 
-        case StateLoadFile:
+        case StateLoadFile: {
+            char16_t infoLine[kSessionTextSize];
+            GetSessionText(SlotInfoLine, infoLine);
             SetSessionTextFromString(SlotInfoLine, 156);
             window->Post(MsgSessionClosed, 0, 0);
             CopyText(loadedPath, sizeof loadedPath, fileChooser.path, sizeof loadedPath - 1);
             // A refused file sent nothing, and its load ends without a Save.
             ownSaveDue = LoadParameterFile(window, &loadMessages);
-            if (loadMessages.accepted) {
-                SetStatusText(181, FileNameOf(loadedPath), loadMessages.sent, loadMessages.refused);
-                SetCurrentFile(loadedPath);
-            } else {
+            if (!loadMessages.accepted) {
+                // Nothing was sent, so no Ver puts the firmware line back.
+                SetSessionText(SlotInfoLine, infoLine);
                 SetStatusText(182, FileNameOf(loadedPath));
+            } else if (cb.connectionLost || cb.quit) {
+                ReportCutLoad();
+            } else {
+                SetCurrentFile(loadedPath);  // how it went, once its Save is answered
             }
             cb.openFileRequest = false;
             return StateSessionReady;
+        }
 
         default:
             return StateQuit;

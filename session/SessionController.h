@@ -30,6 +30,8 @@ private:
     void Run();
     int Step();
     void Pause();
+    void ReportCutLoad();
+    void ReportLoaded();
 
     // What an idle step leaves for Pause: the steps it may sleep, and the countdown
     // (counting stepsPerCount steps a count) that the sleep stands for.
@@ -49,6 +51,7 @@ private:
     char loadedPath[kFilePathSize] = {};  // the file being loaded (the load empties fileChooser's)
     bool ownSaveDue = false;           // the Save that ends a login or a load that sent values
     bool passwordUnconfirmed = false;  // a password change met silence after the new password
+    bool loadCut = false;              // the line was lost during a load: the status says how far
     std::atomic<int> observedState{1};
     std::thread thread;
 };

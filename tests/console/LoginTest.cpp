@@ -2,6 +2,7 @@
 
 #include "console/ConsoleFixture.h"
 #include "console/Login.h"
+#include "state/ControlBlock.h"
 #include "state/SessionTexts.h"
 
 namespace {
@@ -98,7 +99,10 @@ TEST_F(LoginTest, a_password_change_cut_short_says_whether_the_unit_may_have_tak
         unit.HangUpAfterBytes(c.cutAfter);
         PasswordTexts(u"ta-vimek", u"n3w-pass", u"n3w-pass");
         EXPECT_EQ(RunPasswordChange(), c.outcome);
-        EXPECT_EQ(PendingNoticeText(), "Password change failed!");
+        // Told at once as a lost line, which the session's end reports in one box.
+        EXPECT_TRUE(ControlBlock.connectionLost);
+        EXPECT_EQ(PendingNoticeText(), "");
+        ControlBlock.connectionLost = false;
         EXPECT_EQ(unit.Password(), c.outcome == PasswordChange::Unconfirmed ? "n3w-pass" : "ta-vimek");
     }
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -137,7 +138,8 @@ TEST_P(FaultMatrix, ends_where_it_belongs_with_the_specified_notices) {
 const std::string kNotConnected = "Not connected!";
 const std::string kSilent = "Not connected!\n%s: no answer from the controller";  // %s: the port
 const std::string kLost = "Connection Lost!";
-const std::string kPasswordFailed = "Password change failed!";
+const std::string kMayUseNewPassword =
+    "Password change not confirmed - the controller may already use the new password";
 
 INSTANTIATE_TEST_SUITE_P(
     Session, FaultMatrix,
@@ -168,25 +170,93 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"write_hang_up_after_the_command", Action::Write, Fault::HangUpAfterBytes, 22, true, {kLost}},
         MatrixCase{"write_garbled_echo", Action::Write, Fault::Garble, 4, false, {}},
         MatrixCase{"write_noise", Action::Write, Fault::Noise, 0, false, {}},
-        // A file load: the box names the value that got no answer; none goes out after it.
+        // A file load: one box names the value that got no answer; none goes out after it.
         MatrixCase{"load_hang_up_after_stop", Action::LoadFile, Fault::HangUpAfterBytes, 6, true,
-                   {"Echo: no answer", kLost}},
+                   {kLost + "\nEcho: no answer"}},
         MatrixCase{"load_hang_up_after_the_first_value", Action::LoadFile, Fault::HangUpAfterBytes, 6 + 16, true,
-                   {"Baud: no answer", kLost}},
-        // The password dialogue: between every two of its answers.
+                   {kLost + "\nBaud: no answer"}},
+        // The password dialogue: between every two of its answers. One box, and once the
+        // repeated new password went out, that the unit may use it.
         MatrixCase{"password_hang_up_after_the_first_empty_line", Action::ChangePassword, Fault::HangUpAfterBytes, 1,
-                   true, {kPasswordFailed, kLost}},
-        MatrixCase{"password_hang_up_after_passwd", Action::ChangePassword, Fault::HangUpAfterBytes, 9, true,
-                   {kPasswordFailed, kLost}},
+                   true, {kLost}},
+        MatrixCase{"password_hang_up_after_passwd", Action::ChangePassword, Fault::HangUpAfterBytes, 9, true, {kLost}},
         MatrixCase{"password_hang_up_after_the_current_password", Action::ChangePassword, Fault::HangUpAfterBytes, 18,
-                   true, {kPasswordFailed, kLost}},
-        MatrixCase{"password_hang_up_between_the_new_passwords", Action::ChangePassword, Fault::HangUpAfterBytes, 26,
-                   true, {kPasswordFailed, kLost}},
+                   true, {kLost}},
+        MatrixCase{"password_hang_up_inside_the_new_password", Action::ChangePassword, Fault::HangUpAfterBytes, 25,
+                   true, {kLost}},
         MatrixCase{"password_hang_up_before_the_last_empty_line", Action::ChangePassword, Fault::HangUpAfterBytes, 34,
-                   true, {kPasswordFailed, kLost}},
+                   true, {kLost + "\n" + kMayUseNewPassword}},
         // A factory reset: before, inside and after its command.
         MatrixCase{"reset_hang_up_after_the_empty_line", Action::FactoryReset, Fault::HangUpAfterBytes, 1, true, {kLost}},
         MatrixCase{"reset_hang_up_inside_the_command", Action::FactoryReset, Fault::HangUpAfterBytes, 8, true, {kLost}},
         MatrixCase{"reset_hang_up_after_the_command", Action::FactoryReset, Fault::HangUpAfterBytes, 17, true,
                    {"Controller rebooting...\nConnection Lost!"}}),
     [](const ::testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
+
+namespace {
+// The lines a load of kLoadedFile sends, in order, each after an empty line.
+const std::vector<std::string> kLoadLines = {
+    "Stop", "/System/Echo 0", "/System/Baud 19200", "/Config/Mode 0", "/Config/Current 5000",
+    "/Config/Delay 100", "/Config/TimeOn 1000", "/Config/CycleTime 20000", "/Config/TriggerSource 1",
+    "/Config/Edge 1", "/Config/TriggerOut 0", "/Config/ReadyOut 2", "/Config/AutoStart 1", "Ver", "Save"};
+
+// Bytes up to and including the first `lines` of them.
+long LoadBytes(std::size_t lines) {
+    return std::accumulate(kLoadLines.begin(), kLoadLines.begin() + long(lines), 0L,
+                           [](long sum, const std::string& line) { return sum + 1 + long(line.size()) + 1; });
+}
+
+struct CutLoadCase {
+    const char* name;
+    long bytes;  // what arrives before the line is cut
+    const char* status;
+    const char* notice;
+};
+void PrintTo(const CutLoadCase& c, std::ostream* out) { *out << c.name; }
+
+class CutLoad : public SessionTest, public ::testing::WithParamInterface<CutLoadCase> {};
+}  // namespace
+
+// A load the line cut short never says "Loaded": the status says how far it came, the
+// value that got no answer is no refusal, and one box ends the session.
+TEST_P(CutLoad, says_how_far_it_came_and_never_loaded) {
+    const CutLoadCase& c = GetParam();
+    StartWorker();
+    const int loginDialogs = sink.Count(MsgCreateLogin);
+    LogIn();
+    ASSERT_TRUE(WaitUntil([&] { return CountCommand("/Status/Temperature ") >= 2; }, 10000));
+    ASSERT_TRUE(WaitIdle());
+    const std::size_t noticesBefore = Notices().size();
+    const std::string path = dir + "/loaded.xml";
+    std::ofstream(path) << kLoadedFile;
+    sim.HangUpAfterBytes(c.bytes);
+    ASSERT_TRUE(AcquireBusyForSession());
+    std::snprintf(fileChooser.path, kFilePathSize, "%s", path.c_str());
+    ControlBlock.openFileRequest = true;
+
+    std::vector<std::string> statuses;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (statuses.empty() || statuses.back() != StatusText()) statuses.push_back(StatusText());
+        return sink.Count(MsgCreateLogin) > loginDialogs;
+    }));
+    ASSERT_TRUE(EndsAtLoginDialog(loginDialogs + 1));
+    for (const std::string& status : statuses) EXPECT_EQ(status.rfind("Loaded", 0), std::string::npos) << status;
+    EXPECT_EQ(StatusText(), c.status);
+    std::vector<std::string> shown = Notices();
+    shown.erase(shown.begin(), shown.begin() + long(noticesBefore));
+    EXPECT_EQ(shown, std::vector<std::string>{c.notice}) << "the controller received:\n" << sim.Received();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, CutLoad,
+    ::testing::Values(
+        CutLoadCase{"after_stop", LoadBytes(1),
+                    "loaded.xml: Connection Lost! - 0 of 12 values taken, not saved on the controller",
+                    "Connection Lost!\nEcho: no answer"},
+        CutLoadCase{"after_three_values", LoadBytes(4),
+                    "loaded.xml: Connection Lost! - 3 of 12 values taken, not saved on the controller",
+                    "Connection Lost!\nCurrent: no answer"},
+        CutLoadCase{"the_final_save_unanswered", LoadBytes(15) - 1,
+                    "loaded.xml: Connection Lost! - 12 of 12 values taken, not saved on the controller",
+                    "Connection Lost!"}),
+    [](const ::testing::TestParamInfo<CutLoadCase>& info) { return std::string(info.param.name); });

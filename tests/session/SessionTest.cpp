@@ -256,8 +256,9 @@ TEST_F(SessionTest, password_change_success_mismatch_and_refusal) {
     EXPECT_EQ(sink.Count(MsgDestroyPassword), 4);  // three changes and the logged-out reset
 }
 
-// The unit takes a new password on its repetition: a line lost after it leaves the
-// specified notices, and the status bar says the unit may already use the new one.
+// The unit takes a new password on its repetition: a line lost after it ends the
+// change at once with one box, and the status bar says the unit may already use the
+// new one.
 TEST_F(SessionTest, a_password_change_cut_short_after_the_repetition_says_so_in_the_status) {
     StartWorker();
     LogIn();
@@ -268,7 +269,9 @@ TEST_F(SessionTest, a_password_change_cut_short_after_the_repetition_says_so_in_
     sim.HangUpAfterBytes(2 + 7 + 9 + 8 + 8);  // up to the repeated new password
     SubmitPasswordChange(u"ta-vimek", u"Secret1", u"Secret1");
     EXPECT_TRUE(EndsAtLoginDialog(loginDialogs + 1));
-    EXPECT_EQ(Notices(), (std::vector<std::string>{"Password change failed!", "Connection Lost!"}));
+    EXPECT_EQ(Notices(), (std::vector<std::string>{
+                             "Connection Lost!\nPassword change not confirmed - the controller may already use the "
+                             "new password"}));
     EXPECT_EQ(StatusText(), "Password change not confirmed - the controller may already use the new password");
     EXPECT_EQ(sim.Password(), "Secret1");
 }
