@@ -327,6 +327,8 @@ TEST_F(SessionTest, files_are_saved_and_loaded_between_a_stop_and_a_save) {
     EXPECT_EQ(Commands(), std::vector<std::string>{});
     EXPECT_EQ(Notices().back(), "Unable to read XML-File");
     EXPECT_EQ(StatusText(), "set.xml not loaded");
+    // No Ver went out to put the firmware line back: the info line is what it was.
+    EXPECT_EQ(SessionTextUtf8(SlotInfoLine), "Firmware-Version ZL-500-40K 1.10");
     EXPECT_FALSE(IsBusy());
 }
 
