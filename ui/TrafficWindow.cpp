@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "console/TrafficLog.h"
+#include "platform/SafeFile.h"
 #include "ui/DialogBuilder.h"
 #include "ui/MessageBoxes.h"
 
@@ -82,10 +83,10 @@ void TrafficWindow::TakeLines() {
 void TrafficWindow::Clear() { lines->clear(); }
 
 bool TrafficWindow::SaveTo(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    QByteArray text = lines->toPlainText().toUtf8() + '\n';
-    return file.write(text) == text.size() && file.flush();
+    // As a parameter file is saved: a save that fails leaves the old file as it was.
+    const QByteArray text = lines->toPlainText().toUtf8() + '\n';
+    return ReplaceFileContents(QFile::encodeName(path).constData(), text.constData(),
+                               static_cast<std::size_t>(text.size())) == kErrorSuccess;
 }
 
 void TrafficWindow::AskAndSave() {

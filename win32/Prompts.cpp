@@ -51,6 +51,25 @@ std::wstring FilterOf(const FileChooserRecord& record) {
 }
 }  // namespace
 
+bool CodePagePath(const wchar_t* path, std::string* narrow) {
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, nullptr, 0, nullptr, &lost);
+    if (n <= 0 || lost) return false;
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, &text[0], n, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(n - 1));
+    *narrow = text;
+    return true;
+}
+
+void ShowCodePageRefusal(HWND owner, unsigned textId) {
+    char16_t text[1000];
+    LoadString(textId, text, 1000);
+    std::wstring message = Wide(text);
+    message += L"\nThe file name has characters this system's code page cannot hold.";
+    MessageBoxW(owner, message.c_str(), Caption(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
 bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* path) {
     std::wstring file(32768, L'\0');  // the longest path Windows has
     std::wstring folder;
@@ -79,22 +98,10 @@ bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
     }
     if (!(save ? GetSaveFileNameW(&chooser) : GetOpenFileNameW(&chooser))) return false;
     const std::wstring chosen = chooser.lpstrFile;
-    // The core names files in the system's code page: a name it cannot spell would be
-    // another file's. Refused, and said so.
-    BOOL lost = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, chosen.c_str(), -1, nullptr, 0, nullptr, &lost);
-    if (n <= 0 || lost) {
-        char16_t text[1000];
-        LoadString(save ? 143 : 147, text, 1000);
-        std::wstring message = Wide(text);
-        message += L"\nThe file name has characters this system's code page cannot hold.";
-        MessageBoxW(ProgramTopWindow(owner), message.c_str(), Caption(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
+    if (!CodePagePath(chosen.c_str(), path)) {
+        ShowCodePageRefusal(ProgramTopWindow(owner), save ? 143 : 147);
         return false;
     }
-    std::string narrow(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, chosen.c_str(), -1, &narrow[0], n, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(n - 1));
-    *path = narrow;
     Registry::Remember(RememberedItem::Folder, chosen.substr(0, chooser.nFileOffset).c_str());
     return true;
 }

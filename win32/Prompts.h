@@ -3,6 +3,8 @@
 // file dialogs. User interface thread only.
 #include <windows.h>
 
+#include <string>
+
 #include "frontend/DialogView.h"
 
 class WindowPrompts : public Prompts {
@@ -19,3 +21,9 @@ private:
 
 // The program's own caption, string 135.
 const wchar_t* Caption();
+
+// The core names files in the system's code page: a name it cannot spell would be
+// another file's. False for such a path, which is refused, and said so with the
+// notice `textId` and the reason (ShowCodePageRefusal).
+bool CodePagePath(const wchar_t* path, std::string* narrow);
+void ShowCodePageRefusal(HWND owner, unsigned textId);

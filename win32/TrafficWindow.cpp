@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/TrafficLog.h"
+#include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
@@ -138,13 +139,13 @@ void TrafficWindow::AskAndSave() {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], n, nullptr, nullptr);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    const bool saved = file != INVALID_HANDLE_VALUE &&
-                       WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
-                       written == utf8.size() && FlushFileBuffers(file);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    if (!saved) {
+    // As a parameter file is saved: a save that fails leaves the old file as it was.
+    std::string narrow;
+    if (!CodePagePath(path, &narrow)) {
+        ShowCodePageRefusal(window, 143);
+        return;
+    }
+    if (ReplaceFileContents(narrow.c_str(), utf8.data(), utf8.size()) != kErrorSuccess) {
         WindowPrompts prompts(window);
         char16_t notice[200];
         LoadString(143, notice, 200);

@@ -12,7 +12,10 @@
 #include <QStyleOptionGroupBox>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include "console/TrafficLog.h"
+#include "platform/SafeFile.h"
 #include "platform/MessageSink.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
@@ -444,6 +447,35 @@ private slots:
         saved.remove();
         traffic->Clear();
         QCOMPARE(text->toPlainText(), QString());
+    }
+
+    // A save cut short (here by a file-size limit, as on a full disk) leaves the file
+    // that was there as it was.
+    void a_traffic_save_that_fails_keeps_the_old_file() {
+        auto* traffic = dialog->findChild<TrafficWindow*>();
+        for (int i = 0; i < 200; ++i) LogSent("/Config/Current 5000\n", false);
+        traffic->TakeLines();
+        const QString path = QDir::tempPath() + QStringLiteral("/zl-traffic-kept-%1.txt").arg(QCoreApplication::applicationPid());
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old traffic\n");
+        }
+        IgnoreFileSizeSignal();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit tiny = limit;
+        tiny.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        const bool saved = traffic->SaveTo(path);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QVERIFY(!saved);
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the old traffic\n"));
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("*zl-traffic-kept*")}, QDir::Files | QDir::Hidden).size(), 1);
+        kept.remove();
+        traffic->Clear();
     }
 
     void buttons_and_menu_raise_their_requests() {
