@@ -99,8 +99,11 @@ constexpr StringEntry kStringTable[] = {
     // A field emptied and read back: nothing was written.
     {190, u"%s read back: %s"},
     {191, u"%s: not a port name (COM and its number, as COM5)"},
+    // Where a save that failed half-way left the contents (after 143).
+    {192, u"The new contents are kept in %s"},
+    {193, u"The file's earlier contents are kept in %s"},
 };
-static_assert(std::size(kStringTable) == 81, "110 ... 191 without 155");
+static_assert(std::size(kStringTable) == 83, "110 ... 193 without 155");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>
