@@ -1,12 +1,16 @@
 // The Windows twins of platform/: dates and times in the file's pictures, files replaced
 // whole or not at all (also when the replacement fails half-way), read-only files and
-// folders refused, and port failures named from the system's error codes.
+// folders refused, port failures named from the system's error codes, and the ports
+// listed and named from the registry without opening any.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <windows.h>
+#include <initguid.h>  // defines the class GUIDs of devguid.h here
+#include <devguid.h>
+#include <setupapi.h>
 
 #include "configfile/ConfigFile.h"
 #include "platform/LocalTime.h"
@@ -14,6 +18,7 @@
 #include "platform/SerialPorts.h"
 #include "platform/win32/SafeFileSeam.h"
 #include "serial/Serial.h"
+#include "session/Connection.h"
 #include "state/ControlBlock.h"
 #include "state/PendingNotice.h"
 #include "state/TextOps.h"
@@ -282,3 +287,108 @@ TEST(SerialPorts, a_port_that_is_not_there_gives_the_systems_code) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+namespace {
+// COM97 listed in the registry's serial device map, with a device of the Ports class
+// behind it or none, for one test: wine's registry, which the tests may change. Nothing
+// opens as COM97 (no test maps that number), so a scan that lists it read the map.
+class ListedPort : public ::testing::Test {
+protected:
+    static constexpr unsigned kNumber = 97;
+    static constexpr const wchar_t* kMapKey = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+    static constexpr const wchar_t* kMapName = L"\\Device\\ZlTestSerial";
+
+    void TearDown() override {
+        RemoveDevice();
+        Unlist();
+    }
+    bool List() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMapKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+        const wchar_t port[] = L"COM97";
+        const bool set = RegSetValueExW(key, kMapName, 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof port) ==
+                         ERROR_SUCCESS;
+        RegCloseKey(key);
+        return set;
+    }
+    void Unlist() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMapKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        RegDeleteValueW(key, kMapName);
+        RegCloseKey(key);
+    }
+    // A present device of the Ports class for COM97, as a driver's setup makes one.
+    bool AddDevice(const wchar_t* friendlyName, const wchar_t* description) {
+        devices = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+        if (devices == INVALID_HANDLE_VALUE) return false;
+        device.cbSize = sizeof device;
+        if (!SetupDiCreateDeviceInfoW(devices, L"PORTS", &GUID_DEVCLASS_PORTS, description, nullptr,
+                                      DICD_GENERATE_ID, &device) ||
+            !SetupDiRegisterDeviceInfo(devices, &device, 0, nullptr, nullptr, nullptr)) {
+            return false;
+        }
+        auto setText = [&](DWORD property, const wchar_t* text) {
+            return !text || SetupDiSetDeviceRegistryPropertyW(devices, &device, property,
+                                                              reinterpret_cast<const BYTE*>(text),
+                                                              static_cast<DWORD>((wcslen(text) + 1) * sizeof *text));
+        };
+        if (!setText(SPDRP_FRIENDLYNAME, friendlyName) || !setText(SPDRP_DEVICEDESC, description)) return false;
+        HKEY key = SetupDiCreateDevRegKeyW(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+        if (key == INVALID_HANDLE_VALUE) return false;
+        const wchar_t port[] = L"COM97";
+        const bool set = RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port),
+                                        sizeof port) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return set;
+    }
+    void RemoveDevice() {
+        if (devices == INVALID_HANDLE_VALUE) return;
+        SetupDiRemoveDevice(devices, &device);
+        SetupDiDestroyDeviceInfoList(devices);
+        devices = INVALID_HANDLE_VALUE;
+    }
+    static bool Scanned(unsigned number) {
+        ScanPorts();
+        for (int i = 0; i < ControlBlock.portCount; ++i) {
+            if (ControlBlock.portList[i] == static_cast<std::int32_t>(number)) return true;
+        }
+        return false;
+    }
+
+    HDEVINFO devices = INVALID_HANDLE_VALUE;
+    SP_DEVINFO_DATA device{};
+};
+}  // namespace
+
+// The scan lists what the map lists, opening nothing; each port is named as the Device
+// Manager names it, and a port without a device there is named without the kernel's
+// device name.
+TEST_F(ListedPort, the_device_map_lists_the_ports_and_the_device_manager_names_them) {
+    if (!List()) GTEST_SKIP() << "the serial device map cannot be written here";
+    EXPECT_EQ(ComPortPresence(kNumber), PortPresence::Present);
+    EXPECT_TRUE(Scanned(kNumber));
+    EXPECT_EQ(DescribeComPort(kNumber), "Serial port (COM97)");
+    for (int i = 0; i < ControlBlock.portCount; ++i) {
+        const std::string name = DescribeComPort(static_cast<unsigned>(ControlBlock.portList[i]));
+        EXPECT_EQ(name.find("\\Device"), std::string::npos) << name;
+        EXPECT_NE(name, "");
+    }
+
+    const struct {
+        const wchar_t* friendlyName;
+        const wchar_t* description;
+        const char* shown;
+    } devicesShown[] = {
+        {L"Port s\u00e9rie USB (COM97)", L"Port s\u00e9rie USB", "Port s\xc3\xa9rie USB (COM97)"},
+        {nullptr, L"USB Serial Device", "USB Serial Device"},  // the Device Manager's fallback too
+    };
+    for (const auto& d : devicesShown) {
+        ASSERT_TRUE(AddDevice(d.friendlyName, d.description));
+        EXPECT_EQ(DescribeComPort(kNumber), d.shown);
+        RemoveDevice();
+    }
+
+    Unlist();
+    EXPECT_EQ(ComPortPresence(kNumber), PortPresence::Absent);
+    EXPECT_FALSE(Scanned(kNumber));
+    EXPECT_EQ(DescribeComPort(kNumber), "");
+}
