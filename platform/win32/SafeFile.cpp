@@ -277,8 +277,9 @@ ErrorCode ReplaceFileContents(const char* path, const char* data, std::size_t si
     if (exists) return ReplaceExisting(names, data, size, kept);
     if (MoveFileExW(names.temporary.c_str(), names.target.c_str(), MOVEFILE_WRITE_THROUGH)) return kErrorSuccess;
     result = LastError();
-    // Still no file of that name: the save failed and nothing was there to keep. A
-    // file someone made meanwhile is left alone, and the new contents with it.
+    // Still no file of that name: the save failed and nothing was there to keep. A file
+    // there now (made meanwhile, or one that could not be looked at) is left alone, and
+    // the new contents are kept beside it.
     if (Exists(names.target)) {
         kept->newContents = Narrow(names.temporary);
     } else {
