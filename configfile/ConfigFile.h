@@ -43,8 +43,9 @@ struct LoadMessages {
 // into `out`; false when it does not fit.
 bool PrintConfigDocument(char* out, std::size_t capacity, std::size_t* length);
 
-// Saves to fileChooser.path; on failure appends string 143 to the pending notice (and
-// says false).
+// Saves to fileChooser.path; on failure appends string 143 to the pending notice, and
+// 194 and 195 with the files that hold the contents when the file was left holding
+// neither its old nor its new contents (and says false).
 bool WriteConfigFile();
 
 bool ReadVersionText(const tinyxml2::XMLElement* group, char* buffer);

@@ -120,9 +120,13 @@ bool PrintConfigDocument(char* out, std::size_t capacity, std::size_t* length) {
 bool WriteConfigFile() {
     static char document[kDocumentCapacity];  // worker thread only
     std::size_t length = 0;
+    KeptContents kept;
     if (!PrintConfigDocument(document, sizeof document, &length) ||
-        ReplaceFileContents(fileChooser.path, document, length) != kErrorSuccess) {
+        ReplaceFileContents(fileChooser.path, document, length, &kept) != kErrorSuccess) {
         AppendNotice(143);
+        // A replacement cut short half-way: the user must learn where the values are.
+        if (!kept.newContents.empty()) AppendNoticeFormat(194, kept.newContents.c_str());
+        if (!kept.oldContents.empty()) AppendNoticeFormat(195, kept.oldContents.c_str());
         return false;
     }
     return true;

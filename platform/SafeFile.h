@@ -21,7 +21,21 @@
 // kErrorFileTooLarge for a longer file; `contents` is only changed on success.
 ErrorCode ReadRegularFile(const char* path, std::size_t maxSize, std::string* contents);
 
-ErrorCode ReplaceFileContents(const char* path, const char* data, std::size_t size);
+// Where the contents are after a failed save that could leave neither the old nor the
+// new contents under the file's name (on Windows a replacement takes more than one
+// step). Both empty on success and after a failure that left the file as it was (for
+// a new file: not there). Paths in the same text encoding as `path`.
+struct KeptContents {
+    std::string newContents;  // a file holding the data that was to be saved
+    std::string oldContents;  // a file holding what the target held before
+};
+ErrorCode ReplaceFileContents(const char* path, const char* data, std::size_t size, KeptContents* kept);
+
+// For a caller that reports only the error.
+inline ErrorCode ReplaceFileContents(const char* path, const char* data, std::size_t size) {
+    KeptContents kept;
+    return ReplaceFileContents(path, data, size, &kept);
+}
 
 // Whether ReplaceFileContents could save to `path`, tried before any work that the save
 // would end: the file is a writable regular file, or its folder exists and takes a new

@@ -3,7 +3,8 @@
 // ours: the kernel lists its terminals under /sys/class/tty (a built-in port without a
 // UART has type 0) and names USB adapters under /dev/serial/by-id. A COMn entry of
 // ZL_CONFIG_PORTS is ours and present when its link leads somewhere. Both roots can be
-// moved, so tests describe a machine with a folder tree. Any thread.
+// moved, so tests describe a machine with a folder tree. Windows (platform/win32) lists
+// its ports in the registry's serial device map. Any thread.
 #include <cstddef>
 #include <string>
 
@@ -15,12 +16,14 @@ struct DeviceRoots {
 };
 
 // Present: ZL_CONFIG_PORTS has it, or the kernel lists a real device for it. Unknown:
-// the kernel lists no terminals at all (no /sys), so only an open can tell.
+// the kernel lists no terminals at all (no /sys; on Windows: the device map cannot be
+// read), so only an open can tell.
 enum class PortPresence { Absent, Present, Unknown };
 PortPresence ComPortPresence(unsigned number, const DeviceRoots& roots = DeviceRoots());
 
 // "/dev/ttyUSB0 - FTDI FT232R USB UART A9XYZ" for a tool tip: the device and what it
-// is, as far as the system says. Empty for a number without a device.
+// is, as far as the system says (Windows: "USB Serial Port (COM7)", as the Device
+// Manager names it). UTF-8; empty for a number without a device.
 std::string DescribeComPort(unsigned number, const DeviceRoots& roots = DeviceRoots());
 
 // Why a port could not be opened, in the user's terms, after an open of `name` (a

@@ -102,8 +102,11 @@ constexpr StringEntry kStringTable[] = {
     // A load the line cut short, and one whose values were not all answered.
     {192, u"%s: Connection Lost! - %d of %d values taken, not saved on the controller"},
     {193, u"Loaded %s: %d values sent, %d refused, %d not answered"},
+    // Where a save that failed half-way left the contents (after 143).
+    {194, u"The new contents are kept in %s"},
+    {195, u"The file's earlier contents are kept in %s"},
 };
-static_assert(std::size(kStringTable) == 83, "110 ... 193 without 155");
+static_assert(std::size(kStringTable) == 85, "110 ... 195 without 155");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

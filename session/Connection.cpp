@@ -51,7 +51,7 @@ void ScanPorts() {
     ControlBlock.portCount = 0;
     ControlBlock.portList[0] = 0;
     for (unsigned n = 1; n <= 99; ++n) {
-        // What the kernel lists is enough; a port that is not ours is opened only where
+        // What the system lists is enough; a port that is not ours is opened only where
         // the system cannot tell.
         PortPresence presence = ComPortPresence(n);
         if (presence == PortPresence::Absent) continue;

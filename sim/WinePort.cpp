@@ -45,8 +45,14 @@ bool MapWineComPort(const std::string& device, unsigned number) {
     if (!prefix) return false;
     // The registry is where wine keeps its ports (its services rewrite the device links
     // from it); the link, made after, is what the running wine server uses at once.
-    std::string add = "wine reg add 'HKLM\\Software\\Wine\\Ports' /v COM" + std::to_string(number) +
-                      " /t REG_SZ /d " + device + " /f >/dev/null 2>&1 </dev/null";
+    // Windows lists a port in its serial device map as the port arrives, where the
+    // programs' port lists look; wine's services list the mapped ports only when they
+    // start, so the entry they would make is made here.
+    const std::string com = "COM" + std::to_string(number);
+    std::string add = "wine reg add 'HKLM\\Software\\Wine\\Ports' /v " + com + " /t REG_SZ /d " + device +
+                      " /f >/dev/null 2>&1 </dev/null && wine reg add 'HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM' /v " +
+                      "'\\Device\\Serial" + std::to_string(number - 1) + "' /t REG_SZ /d " + com +
+                      " /f >/dev/null 2>&1 </dev/null";
     if (std::system(add.c_str()) != 0) return false;
     fs::path link = fs::path(prefix) / "dosdevices" / ("com" + std::to_string(number));
     std::error_code failed;

@@ -174,7 +174,8 @@ ErrorCode ReadRegularFile(const char* path, std::size_t maxSize, std::string* co
     return result;
 }
 
-ErrorCode ReplaceFileContents(const char* path, const char* data, std::size_t size) {
+ErrorCode ReplaceFileContents(const char* path, const char* data, std::size_t size, KeptContents* kept) {
+    *kept = KeptContents();  // a rename is one step: the file holds the old or the new contents
     if (path[0] == 0) return kErrorPathNotFound;
     const std::string target = Target(path);
     struct stat old;

@@ -17,6 +17,11 @@ if [ -z "$dir" ]; then
     scripts/package windows || { echo "FAIL: scripts/package windows"; exit 1; }
     dir=build/package
 fi
+# A zl-cli.exe that runs while setup does needs a controller: the simulator, and the
+# library that lets wine take its pseudo-terminal for a serial port.
+scripts/install-deps >/dev/null
+{ cmake --preset default >/dev/null && cmake --build --preset default -j "$(nproc)" --target zl-sim zlwinepty >/dev/null; } ||
+    { echo "FAIL: building zl-sim"; exit 1; }
 dir=$(realpath "$dir")
 version=$(dpkg-parsechangelog -S Version)
 version=${version%-*}
@@ -31,9 +36,11 @@ export WINEPREFIX="$PWD/build/package/wine" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 tmp=$(mktemp -d)
 xvfb=
+sim=
 cleanup() {
     wineserver -k >/dev/null 2>&1 </dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    [ -n "$sim" ] && kill "$sim" 2>/dev/null
     [ "$failures" = 0 ] && rm -rf "$WINEPREFIX"
     rm -rf "$tmp"
 }
@@ -111,6 +118,48 @@ for program in zl-config zl-cli; do
     out=$(tr -d '\r' <"$tmp/$program.out")
     check "$program.exe --version: '$out'" test "$out" = "$program $version"
 done
+
+# Each installed file: its name, which file it is (an update swaps files) and its contents.
+installed() {
+    local f
+    for f in "$pf"/*; do printf '%s %s %s\n' "${f##*/}" "$(stat -c %i "$f")" "$(md5sum <"$f")"; done
+}
+# zl-cli.exe running from the folder, a monitor against the simulator on COM5: setup
+# refuses and leaves every file as it was, older than its own.
+ports="$tmp/ports"
+mkdir -p "$ports"
+"$PWD/build/default/zl-sim" --link "$ports" --com 5 >"$tmp/sim.out" 2>&1 </dev/null &
+sim=$!
+for _ in $(seq 100); do [ -e "$ports/COM5" ] && break; sleep 0.1; done
+wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$ports/COM5" /f >/dev/null 2>&1 </dev/null
+ln -sfn "$ports/COM5" "$WINEPREFIX/dosdevices/com5"
+echo "an older README" >>"$pf/README.txt"
+before=$(installed)
+LD_PRELOAD="$PWD/build/default/tests/libzlwinepty.so" wine "$pf/zl-cli.exe" --port COM5 monitor --interval 0.5 \
+    >"$tmp/monitor.out" 2>&1 </dev/null &
+monitor=$!
+for _ in $(seq 600); do
+    grep -q 'Temperature' "$tmp/monitor.out" && break
+    sleep 0.1
+done
+check "zl-cli.exe monitor reads the simulator: $(head -c 300 "$tmp/monitor.out")" grep -q 'Temperature' "$tmp/monitor.out"
+wine "$setup" /S >"$tmp/setup-cli.out" 2>&1 </dev/null
+code=$?
+check "setup /S while zl-cli.exe runs exits with 2, not $code" test "$code" = 2
+check "setup /S while zl-cli.exe runs leaves every file as it was" test "$(installed)" = "$before"
+check "zl-cli.exe still runs after the refused setup" kill -0 "$monitor"
+wineserver -k >/dev/null 2>&1 </dev/null
+wine_wait
+# With it ended, the update goes through: every file new, nothing else left.
+wine "$setup" /S >"$tmp/setup-update.out" 2>&1 </dev/null
+code=$?
+wine_wait
+check "setup /S as an update exits with 0, not $code" test "$code" = 0
+for f in zl-config.exe zl-cli.exe README.txt LICENSE.txt; do
+    check "updated: $f" cmp -s "$pf/$f" "$tmp/zip/$f"
+done
+left=$(cd "$pf" && LC_ALL=C ls | tr '\n' ' ')
+check "the update leaves only its files: $left" test "$left" = "LICENSE.txt README.txt Uninstall.exe zl-cli.exe zl-config.exe "
 
 # From the Start menu entry, as a user starts it; wine's start returns at once.
 wine start /unix "$link" >"$tmp/start.out" 2>&1 </dev/null
