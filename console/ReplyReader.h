@@ -61,7 +61,8 @@ bool ExtractValue(const char* line, int index, char* value);
 bool ParseValueLine(int index);
 
 // Writes a whole text to SerialPort and pauses 100 ms, as every write to the console;
-// the traffic log keeps it (a secret one, a password, as stars).
+// the traffic log keeps it (a secret one, a password, as stars). Once the program is
+// ending (quit) nothing is sent.
 void WriteToConsole(const char* text);
 void WriteSecretToConsole(const char* text);
 
