@@ -75,9 +75,11 @@ std::size_t SlowUart::Take(std::intptr_t device, const void* bytes, std::size_t 
     return n;
 }
 
-bool SlowUart::Serves(std::intptr_t device) {
+bool SlowUart::Queued(std::intptr_t device, std::size_t* bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return device != kNoDevice && device == device_;
+    if (device == kNoDevice || device != device_) return false;
+    *bytes = fifo_.size();
+    return true;
 }
 
 std::size_t SlowUart::Queued() {
@@ -85,14 +87,17 @@ std::size_t SlowUart::Queued() {
     return fifo_.size();
 }
 
-void SlowUart::Discard() {
+bool SlowUart::Discard(std::intptr_t device) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (device == kNoDevice || device != device_) return false;
     fifo_.clear();
     changed_.notify_all();
+    return true;
 }
 
-void SlowUart::Closing() {
+void SlowUart::Closing(std::intptr_t device) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (device == kNoDevice || device != device_) return;
     fifo_.clear();
     device_ = kNoDevice;
     changed_.notify_all();

@@ -32,11 +32,13 @@ public:
     static SlowUart* Active();
     // Takes up to `count` bytes, waiting a few milliseconds for room; 0 when it has none.
     std::size_t Take(std::intptr_t device, const void* bytes, std::size_t count);
-    bool Serves(std::intptr_t device);
-    std::size_t Queued();
-    void Discard();
+    // Each false for a device it does not serve (the real call is made instead).
+    bool Queued(std::intptr_t device, std::size_t* bytes);
+    bool Discard(std::intptr_t device);
     // Before the device is closed: drops the FIFO and sends nothing more to it.
-    void Closing();
+    void Closing(std::intptr_t device);
+    // What it holds still unsent.
+    std::size_t Queued();
 
 private:
     bool Held(std::chrono::steady_clock::time_point now);

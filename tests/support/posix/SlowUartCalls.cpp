@@ -15,20 +15,14 @@ ssize_t Write(int fd, const void* bytes, size_t count) {
 }
 
 int Queued(int fd) {
-    SlowUart* uart = SlowUart::Active();
-    return uart->Serves(fd) ? static_cast<int>(uart->Queued()) : real.queued(fd);
+    std::size_t bytes = 0;
+    return SlowUart::Active()->Queued(fd, &bytes) ? static_cast<int>(bytes) : real.queued(fd);
 }
 
-int Discard(int fd) {
-    SlowUart* uart = SlowUart::Active();
-    if (!uart->Serves(fd)) return real.discard(fd);
-    uart->Discard();
-    return 0;
-}
+int Discard(int fd) { return SlowUart::Active()->Discard(fd) ? 0 : real.discard(fd); }
 
 int Close(int fd) {
-    SlowUart* uart = SlowUart::Active();
-    if (uart->Serves(fd)) uart->Closing();
+    SlowUart::Active()->Closing(fd);
     return real.close(fd);
 }
 }  // namespace

@@ -18,22 +18,16 @@ BOOL Write(HANDLE port, const void* bytes, DWORD count, OVERLAPPED* overlapped) 
 }
 
 BOOL Queued(HANDLE port, DWORD* bytes) {
-    SlowUart* uart = SlowUart::Active();
-    if (!uart->Serves(Device(port))) return real.queued(port, bytes);
-    *bytes = static_cast<DWORD>(uart->Queued());
+    std::size_t held = 0;
+    if (!SlowUart::Active()->Queued(Device(port), &held)) return real.queued(port, bytes);
+    *bytes = static_cast<DWORD>(held);
     return TRUE;
 }
 
-BOOL Discard(HANDLE port) {
-    SlowUart* uart = SlowUart::Active();
-    if (!uart->Serves(Device(port))) return real.discard(port);
-    uart->Discard();
-    return TRUE;
-}
+BOOL Discard(HANDLE port) { return SlowUart::Active()->Discard(Device(port)) ? TRUE : real.discard(port); }
 
 BOOL Close(HANDLE port) {
-    SlowUart* uart = SlowUart::Active();
-    if (uart->Serves(Device(port))) uart->Closing();
+    SlowUart::Active()->Closing(Device(port));
     return real.close(port);
 }
 }  // namespace
