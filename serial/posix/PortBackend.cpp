@@ -38,11 +38,7 @@ int QueuedOutput(int fd) {
 }
 
 int DiscardOutput(int fd) { return tcflush(fd, TCOFLUSH); }
-}  // namespace
 
-PortOutputCalls portOutputCalls{::write, QueuedOutput, DiscardOutput, ::close};
-
-namespace {
 ErrorCode LastErrno() { return ErrorFromErrno(errno); }
 
 using Clock = std::chrono::steady_clock;
@@ -116,6 +112,8 @@ ErrorCode SetModemLine(int fd, int line, bool on) {
     return LastErrno();
 }
 }  // namespace
+
+PortOutputCalls portOutputCalls{::write, QueuedOutput, DiscardOutput, ::close};
 
 ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     char path[4096];
