@@ -117,6 +117,8 @@ bool ParseValueLine(int index) {
 
 namespace {
 bool Write(const char* text, bool secret) {
+    // An ending program begins no line; one already going out is finished by the port.
+    if (ControlBlock.quit.load()) return false;
     LogSent(text, secret);
     const ErrorCode e = SerialPort.Write(text, static_cast<std::uint32_t>(std::strlen(text)), nullptr, nullptr, kInfinite);
     SleepMs(100);

@@ -61,8 +61,9 @@ bool ExtractValue(const char* line, int index, char* value);
 bool ParseValueLine(int index);
 
 // Writes a whole text to SerialPort and pauses 100 ms, as every write to the console;
-// the traffic log keeps it (a secret one, a password, as stars). A secret says whether
-// the port took it: one a lost line never carried cannot have changed the unit.
+// the traffic log keeps it (a secret one, a password, as stars). Once the program is
+// ending (quit) nothing is sent. A secret says whether the port took it: one a lost
+// line never carried cannot have changed the unit.
 void WriteToConsole(const char* text);
 bool WriteSecretToConsole(const char* text);
 

@@ -22,6 +22,7 @@ constexpr ErrorCode kErrorDiskFull = 112;
 constexpr ErrorCode kErrorFilenameTooLong = 206;
 constexpr ErrorCode kErrorDirectory = 267;  // a folder name that names no folder
 constexpr ErrorCode kErrorFileTooLarge = 223;
+constexpr ErrorCode kErrorOperationAborted = 995;
 constexpr ErrorCode kErrorIoPending = 997;
 constexpr ErrorCode kErrorIoDevice = 1117;
 constexpr ErrorCode kErrorAlreadyInitialized = 1247;

@@ -65,5 +65,15 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count,
                     std::uint32_t* done, std::uint32_t timeoutMs);
 
+// Ends a write in progress on another thread, and every later one on the device: it
+// gives kErrorOperationAborted at once (`done` holds what it moved). Only for a device
+// that stopped taking bytes, before it is closed: nothing else cuts a write short.
+ErrorCode PortCancelWrite(PortDevice* device);
+// Output written but not yet sent by the driver.
+ErrorCode PortQueuedOutput(PortDevice* device, std::uint32_t* bytes);
+// Waits up to timeoutMs until the driver has sent what it holds; then it drops what
+// is left and gives kErrorTimeout.
+ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs);
+
 // Clears the line-error state; `errors` gets its bits.
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors);

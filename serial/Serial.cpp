@@ -1,28 +1,30 @@
 #include "serial/Serial.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "serial/PortBackend.h"
 
 ErrorCode ProbePort(const char16_t* name) { return PortProbe(name); }
 
-CSerial::~CSerial() {
-    if (portHandle) {
-        delete ioEvent;
-        ioEvent = nullptr;
-        PortClose(portHandle);
-        portHandle = nullptr;
-    }
-}
+CSerial::~CSerial() { CSerial::Close(); }
 
 ErrorCode CSerial::Open(const char16_t* name, std::uint32_t inQueue, std::uint32_t outQueue,
                         bool overlapped) {
     lastError = 0;
-    if (portHandle) return Fail(kErrorAlreadyInitialized);
-    PortDevice* device = nullptr;
-    ErrorCode e = PortOpen(name, &device);
-    if (e != kErrorSuccess) return Fail(e);
-    portHandle = device;
+    ErrorCode e = kErrorSuccess;
+    {
+        std::lock_guard<std::mutex> gate(writeGate);
+        if (portHandle) return Fail(kErrorAlreadyInitialized);
+        PortDevice* device = nullptr;
+        e = PortOpen(name, &device);
+        if (e != kErrorSuccess) return Fail(e);
+        LineState state;
+        lineBaud = PortGetState(device, &state) == kErrorSuccess ? state.baudRate : 0;
+        portHandle = device;
+        closing = false;
+    }
     if (overlapped) ioEvent = new ManualResetEvent;
     if (inQueue != 0 || outQueue != 0) {
         e = PortSetQueueSizes(portHandle, inQueue, outQueue);
@@ -39,12 +41,63 @@ ErrorCode CSerial::Open(const char16_t* name, std::uint32_t inQueue, std::uint32
 
 ErrorCode CSerial::Close() {
     lastError = 0;
+    std::unique_lock<std::mutex> gate(writeGate);
     if (!portHandle) return 0;
+    closing = true;
+    FinishOutput(gate);
     delete ioEvent;
     ioEvent = nullptr;
     PortClose(portHandle);
     portHandle = nullptr;
-    return lastError;
+    lastError = 0;  // a write that another thread had to end said otherwise
+    return 0;
+}
+
+void CSerial::EndWrites() {
+    std::unique_lock<std::mutex> gate(writeGate);
+    writesEnded = true;
+    if (portHandle) FinishOutput(gate);
+}
+
+bool CSerial::BeginWrite(std::uint32_t count) {
+    std::lock_guard<std::mutex> gate(writeGate);
+    if (!portHandle || closing || writesEnded) return false;
+    ++writers;
+    writingBytes += count;
+    return true;
+}
+
+void CSerial::EndWrite(std::uint32_t count) {
+    {
+        std::lock_guard<std::mutex> gate(writeGate);
+        --writers;
+        writingBytes -= count;
+    }
+    writeDone.notify_all();
+}
+
+void CSerial::FinishOutput(std::unique_lock<std::mutex>& gate) {
+    // The line in flight goes out first. A device that has not taken it within its
+    // time on the wire has stopped: only then is the write ended where it is.
+    if (!writeDone.wait_for(gate, std::chrono::milliseconds(WireTimeLimit(writingBytes)),
+                            [this] { return writers == 0; })) {
+        PortCancelWrite(portHandle);
+        writeDone.wait(gate, [this] { return writers == 0; });  // a cancelled write ends at once
+    }
+    // Then what the driver holds: a driver may drop it at the close.
+    std::uint32_t queued = 0;
+    if (PortQueuedOutput(portHandle, &queued) == kErrorSuccess) {
+        PortDrainOutput(portHandle, WireTimeLimit(queued));
+    }
+}
+
+std::uint32_t CSerial::WireTimeLimit(std::uint32_t bytes) const {
+    // Eleven bits a byte (start, eight data, parity, stop) twice over and a second:
+    // room for a busy system and a driver's own pace. An unknown rate counts as slow.
+    constexpr std::uint64_t kSlowestBaud = 300;
+    const std::uint64_t baud = std::max<std::uint64_t>(lineBaud.load(), kSlowestBaud);
+    const std::uint64_t ms = 2 * std::uint64_t{bytes} * 11 * 1000 / baud + 1000;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, kInfinite - 1));
 }
 
 template <typename Change>
@@ -63,7 +116,7 @@ ErrorCode CSerial::ChangeLineState(Change change) {
 
 ErrorCode CSerial::SetLineSettings(std::int32_t baud, std::uint8_t dataBits,
                                    std::uint8_t parity, std::uint8_t stopBits) {
-    return ChangeLineState([&](LineState& s) {
+    ErrorCode e = ChangeLineState([&](LineState& s) {
         s.baudRate = static_cast<std::uint32_t>(baud);
         s.byteSize = dataBits;
         s.parity = parity;
@@ -71,6 +124,8 @@ ErrorCode CSerial::SetLineSettings(std::int32_t baud, std::uint8_t dataBits,
         s.fParity = parity != 0;
         return kErrorSuccess;
     });
+    if (e == kErrorSuccess) lineBaud = static_cast<std::uint32_t>(baud);
+    return e;
 }
 
 ErrorCode CSerial::SetEventCharacter(std::uint8_t character, bool adjustMask) {
@@ -233,9 +288,13 @@ ErrorCode CSerial::Write(const void* data, std::uint32_t count, std::uint32_t* w
     std::uint32_t local = 0;
     if (!written) written = &local;
     *written = 0;
-    return Transfer(record, timeout, [&](std::uint32_t limit) {
+    // Closed, closing or ended: the line is not begun.
+    if (!BeginWrite(count)) return Fail(kErrorInvalidHandle);
+    ErrorCode e = Transfer(record, timeout, [&](std::uint32_t limit) {
         return PortWrite(portHandle, data, count, written, limit);
     });
+    EndWrite(count);
+    return e;
 }
 
 ErrorCode CSerial::Read(void* buffer, std::uint32_t count, std::uint32_t* read,

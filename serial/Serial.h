@@ -8,9 +8,14 @@
 //   1460 a wait ran out of time (the operation was cancelled)
 //   0x80070057 a mode argument out of range
 // Reads (listener thread) and writes (worker thread) may run at the same time; one
-// thread at a time opens, closes and changes settings.
+// thread at a time opens, closes and changes settings. A write that has begun is never
+// cut short by a close: Close (from any thread) and EndWrites let it finish and the
+// driver send it, each bounded by its time on the wire, so the controller never keeps
+// half a line to run with the next session's first line end.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/ErrorCodes.h"
 #include "platform/Event.h"
@@ -69,6 +74,11 @@ public:
     ErrorCode LastError() const { return lastError.load(); }
     bool IsOpen() const { return portHandle != nullptr; }
 
+    // For a process about to end: the write in flight and what the driver holds go out
+    // (each bounded as in Close), and no write begins after it, on this open or a later
+    // one (they fail with 6). Any thread.
+    void EndWrites();
+
 protected:
     ErrorCode Fail(ErrorCode code) {
         lastError = code;
@@ -82,9 +92,26 @@ protected:
     template <typename Operation>
     ErrorCode Transfer(CompletionRecord* record, std::uint32_t timeout, Operation operation);
 
+    // The write gate: a write runs between BeginWrite and EndWrite; Close and EndWrites
+    // shut the gate and wait for it.
+    bool BeginWrite(std::uint32_t count);
+    void EndWrite(std::uint32_t count);
+    void FinishOutput(std::unique_lock<std::mutex>& gate);
+    // How long `bytes` may take on the wire at the port's baud rate.
+    std::uint32_t WireTimeLimit(std::uint32_t bytes) const;
+
     std::atomic<ErrorCode> lastError{0};
     std::atomic<PortDevice*> portHandle{nullptr};  // read by observers on other threads
     std::atomic<std::uint32_t> reportedEvents{0};
     std::atomic<std::uint32_t> eventMask{0};
     ManualResetEvent* ioEvent = nullptr;
+
+private:
+    std::mutex writeGate;  // held by Open, Close and EndWrites, briefly by writes
+    std::condition_variable writeDone;
+    int writers = 0;                 // writes between BeginWrite and EndWrite
+    std::uint32_t writingBytes = 0;  // their bytes
+    bool closing = false;        // Close shut the gate on this open
+    bool writesEnded = false;    // EndWrites shut it for good
+    std::atomic<std::uint32_t> lineBaud{0};  // 0 until known
 };

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include "serial/SerialReadln.h"
 #include "state/ControlBlock.h"
 
 // Windows runs a console control handler on a thread of its own, but it must return
 // promptly: it only signals, and the watcher sets quit. A closed console window ends
-// the process once the handler returns, so that one waits for the run to wind down.
+// the process once the handler returns, so that one waits for the run to wind down,
+// and a run that has not wound down by then still sends the line it is sending.
 namespace {
 HANDLE interrupted = nullptr;
 std::atomic<bool>* finished = nullptr;
@@ -21,6 +23,7 @@ BOOL WINAPI OnControl(DWORD kind) {
     SetEvent(interrupted);
     if (terminate) {
         for (int i = 0; i < 100 && !finished->load(); ++i) Sleep(10);
+        if (!finished->load()) SerialPort.EndWrites();
     }
     return TRUE;
 }

@@ -1,9 +1,11 @@
 // Linux serial backend: termios for the line state, flock and TIOCEXCL for exclusive
 // use, poll() on the port plus an eventfd so that a changed event mask wakes a
-// pending event wait. Queue sizes and a default device configuration have no Linux
-// driver call; they are accepted and change nothing.
+// pending event wait, and another that ends a write the device stopped taking. Queue
+// sizes and a default device configuration have no Linux driver call; they are
+// accepted and change nothing.
 #include "serial/PortBackend.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -15,17 +17,28 @@
 
 #include "platform/DeviceNames.h"
 #include "platform/Event.h"
+#include "platform/Threading.h"
 #include "serial/Serial.h"
+#include "serial/posix/PortOutput.h"
 #include "serial/posix/Termios.h"
 
 struct PortDevice {
     int fd = -1;
     int wakeFd = -1;
+    int cancelFd = -1;  // readable once a write is cancelled
+    std::atomic<bool> writesCancelled{false};
     bool blockingReads = false;
     LinePolicy policy;
 };
 
 namespace {
+int QueuedOutput(int fd) {
+    int bytes = 0;
+    return ioctl(fd, TIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
+int DiscardOutput(int fd) { return tcflush(fd, TCOFLUSH); }
+
 ErrorCode LastErrno() { return ErrorFromErrno(errno); }
 
 using Clock = std::chrono::steady_clock;
@@ -37,17 +50,19 @@ int PollTimeout(std::uint32_t timeoutMs, Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for `events` on the port; kErrorTimeout, a device error, or 0.
-ErrorCode WaitPort(PortDevice* device, short events, std::uint32_t timeoutMs,
+// Waits for `events` on the port, or for `cancelFd` (-1 for none); kErrorTimeout,
+// kErrorOperationAborted, a device error, or 0.
+ErrorCode WaitPort(PortDevice* device, short events, int cancelFd, std::uint32_t timeoutMs,
                    Clock::time_point deadline) {
     for (;;) {
-        pollfd p{device->fd, events, 0};
-        int n = poll(&p, 1, PollTimeout(timeoutMs, deadline));
+        pollfd p[2] = {{device->fd, events, 0}, {cancelFd, POLLIN, 0}};
+        int n = poll(p, cancelFd >= 0 ? 2 : 1, PollTimeout(timeoutMs, deadline));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastErrno();
         if (n == 0) return kErrorTimeout;
-        if (p.revents & (POLLERR | POLLNVAL)) return kErrorIoDevice;
-        if (p.revents & POLLHUP) return kErrorIoDevice;
+        if (cancelFd >= 0 && (p[1].revents & POLLIN)) return kErrorOperationAborted;
+        if (p[0].revents & (POLLERR | POLLNVAL)) return kErrorIoDevice;
+        if (p[0].revents & POLLHUP) return kErrorIoDevice;
         return kErrorSuccess;
     }
 }
@@ -58,14 +73,19 @@ Clock::time_point Deadline(std::uint32_t timeoutMs) {
 
 // Moves up to `count` bytes with `step` (a read or a write of what is left). With
 // `wait` it waits for the port to be `ready` until all are moved or the time-out runs
-// out; without, it returns with what could be moved at once.
+// out; without, it returns with what could be moved at once. A write (`cancelable`)
+// also ends on PortCancelWrite.
 template <typename Step>
 ErrorCode Transfer(PortDevice* device, std::uint32_t count, std::uint32_t* done,
-                   std::uint32_t timeoutMs, short ready, bool wait, Step step) {
+                   std::uint32_t timeoutMs, short ready, bool wait, bool cancelable, Step step) {
     Clock::time_point deadline = Deadline(timeoutMs);
     std::uint32_t moved = 0;
     ErrorCode result = kErrorSuccess;
     while (moved < count) {
+        if (cancelable && device->writesCancelled.load()) {
+            result = kErrorOperationAborted;
+            break;
+        }
         ssize_t n = step(moved);
         if (n > 0) {
             moved += static_cast<std::uint32_t>(n);
@@ -77,7 +97,7 @@ ErrorCode Transfer(PortDevice* device, std::uint32_t count, std::uint32_t* done,
             break;
         }
         if (!wait) break;
-        result = WaitPort(device, ready, timeoutMs, deadline);
+        result = WaitPort(device, ready, cancelable ? device->cancelFd : -1, timeoutMs, deadline);
         if (result != kErrorSuccess) break;
     }
     *done = moved;
@@ -92,6 +112,8 @@ ErrorCode SetModemLine(int fd, int line, bool on) {
     return LastErrno();
 }
 }  // namespace
+
+PortOutputCalls portOutputCalls{::write, QueuedOutput, DiscardOutput, ::close};
 
 ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     char path[4096];
@@ -113,9 +135,16 @@ ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     tcflush(fd, TCIOFLUSH);
     int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd < 0) return fail(LastErrno());
+    int cancelFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (cancelFd < 0) {
+        ErrorCode e = LastErrno();
+        close(wakeFd);
+        return fail(e);
+    }
     PortDevice* d = new PortDevice;
     d->fd = fd;
     d->wakeFd = wakeFd;
+    d->cancelFd = cancelFd;
     *device = d;
     return kErrorSuccess;
 }
@@ -139,7 +168,8 @@ void PortClose(PortDevice* device) {
     if (!device) return;
     ioctl(device->fd, TIOCNXCL);
     close(device->wakeFd);
-    close(device->fd);
+    close(device->cancelFd);
+    portOutputCalls.close(device->fd);
     delete device;
 }
 
@@ -232,15 +262,48 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
     auto* bytes = static_cast<unsigned char*>(buffer);
     // Nothing there reads 0 bytes on a raw tty; a hang-up shows as an error of the
     // read or of the wait.
-    return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads,
+    return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads, false,
                     [&](std::uint32_t moved) { return read(device->fd, bytes + moved, count - moved); });
 }
 
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count,
                     std::uint32_t* done, std::uint32_t timeoutMs) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    return Transfer(device, count, done, timeoutMs, POLLOUT, true,
-                    [&](std::uint32_t moved) { return write(device->fd, bytes + moved, count - moved); });
+    return Transfer(device, count, done, timeoutMs, POLLOUT, true, true,
+                    [&](std::uint32_t moved) { return portOutputCalls.write(device->fd, bytes + moved, count - moved); });
+}
+
+ErrorCode PortCancelWrite(PortDevice* device) {
+    device->writesCancelled = true;
+    std::uint64_t one = 1;
+    if (write(device->cancelFd, &one, sizeof one) < 0 && errno != EAGAIN) return LastErrno();
+    return kErrorSuccess;
+}
+
+ErrorCode PortQueuedOutput(PortDevice* device, std::uint32_t* bytes) {
+    int queued = portOutputCalls.queued(device->fd);
+    if (queued < 0) return LastErrno();
+    *bytes = static_cast<std::uint32_t>(queued);
+    return kErrorSuccess;
+}
+
+ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
+    Clock::time_point deadline = Deadline(timeoutMs);
+    for (;;) {
+        int queued = portOutputCalls.queued(device->fd);
+        if (queued < 0) return LastErrno();
+        if (queued == 0) break;
+        if (Clock::now() >= deadline) {
+            // A device that stopped sending: a close would wait the driver's own long
+            // closing time for it.
+            portOutputCalls.discard(device->fd);
+            return kErrorTimeout;
+        }
+        SleepMs(2);
+    }
+    // The driver's queue is empty; the UART's own FIFO takes a few character times.
+    tcdrain(device->fd);
+    return kErrorSuccess;
 }
 
 ErrorCode PortClearErrors(PortDevice*, std::uint32_t* errors) {

@@ -1,15 +1,38 @@
 // Windows serial backend: the comm functions on a port opened for overlapped
 // operation. Each direction (read, write, event wait) has its own completion event,
 // so they never take each other's completion; every operation finishes here (or is
-// cancelled) before it returns, as the classes above expect of every backend. Error
-// codes are GetLastError's, which the core already speaks.
+// cancelled) before it returns, as the classes above expect of every backend. A write
+// goes on until its whole count is out, however many requests the driver completes
+// it in. Error codes are GetLastError's, which the core already speaks.
 #include "serial/PortBackend.h"
 
 #include <windows.h>
 
 #include "platform/DeviceNames.h"
 #include "platform/Event.h"
+#include "platform/Threading.h"
 #include "serial/Serial.h"
+#include "serial/win32/PortOutput.h"
+
+namespace {
+BOOL StartWrite(HANDLE port, const void* bytes, DWORD count, OVERLAPPED* overlapped) {
+    return WriteFile(port, bytes, count, nullptr, overlapped);
+}
+
+BOOL QueuedOutput(HANDLE port, DWORD* bytes) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(port, &errors, &status)) return FALSE;
+    *bytes = status.cbOutQue;
+    return TRUE;
+}
+
+BOOL DiscardOutput(HANDLE port) { return PurgeComm(port, PURGE_TXABORT | PURGE_TXCLEAR); }
+
+BOOL ClosePort(HANDLE port) { return CloseHandle(port); }
+}  // namespace
+
+PortOutputCalls portOutputCalls{StartWrite, QueuedOutput, DiscardOutput, ClosePort};
 
 struct PortDevice {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -17,6 +40,7 @@ struct PortDevice {
     HANDLE writeDone = nullptr;
     HANDLE eventDone = nullptr;
     HANDLE wake = nullptr;  // auto-reset: a changed mask ends the next or pending wait
+    HANDLE writeCancel = nullptr;  // manual-reset: set once writes are to end
     wchar_t name[64] = {};  // "COMn", for the default configuration
     bool blockingReads = false;
 };
@@ -32,20 +56,21 @@ HANDLE OpenDevice(const char16_t* name) {
 }
 
 // Waits for an overlapped operation started on `event`: its result with the bytes
-// moved, or kErrorTimeout once timeoutMs ran out (then it is cancelled, and what it
-// moved until then is in `done`).
-ErrorCode Complete(PortDevice* device, OVERLAPPED* overlapped, DWORD* done, std::uint32_t timeoutMs) {
-    DWORD waited = WaitForSingleObject(overlapped->hEvent, timeoutMs == kInfinite ? INFINITE : timeoutMs);
-    if (waited == WAIT_FAILED) {
-        ErrorCode e = LastError();
+// moved, or kErrorTimeout once timeoutMs ran out, or kErrorOperationAborted once
+// `cancel` (null for none) is set; then it is cancelled, and what it moved until then
+// is in `done`.
+ErrorCode Complete(PortDevice* device, OVERLAPPED* overlapped, DWORD* done, std::uint32_t timeoutMs,
+                   HANDLE cancel) {
+    HANDLE events[2] = {overlapped->hEvent, cancel};
+    DWORD waited = WaitForMultipleObjects(cancel ? 2 : 1, events, FALSE,
+                                          timeoutMs == kInfinite ? INFINITE : timeoutMs);
+    if (waited != WAIT_OBJECT_0) {
+        ErrorCode e = waited == WAIT_TIMEOUT          ? kErrorTimeout
+                      : waited == WAIT_OBJECT_0 + 1 ? kErrorOperationAborted
+                                                    : LastError();
         CancelIo(device->handle);
         GetOverlappedResult(device->handle, overlapped, done, TRUE);
         return e;
-    }
-    if (waited == WAIT_TIMEOUT) {
-        CancelIo(device->handle);
-        GetOverlappedResult(device->handle, overlapped, done, TRUE);
-        return kErrorTimeout;
     }
     if (!GetOverlappedResult(device->handle, overlapped, done, FALSE)) return LastError();
     return kErrorSuccess;
@@ -53,19 +78,36 @@ ErrorCode Complete(PortDevice* device, OVERLAPPED* overlapped, DWORD* done, std:
 
 // Starts ReadFile or WriteFile and sees it through.
 template <typename Start>
-ErrorCode Transfer(PortDevice* device, HANDLE event, DWORD* done, std::uint32_t timeoutMs, Start start) {
+ErrorCode Transfer(PortDevice* device, HANDLE event, DWORD* done, std::uint32_t timeoutMs, HANDLE cancel,
+                   Start start) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
     ResetEvent(event);
     *done = 0;
     if (start(&overlapped)) return GetOverlappedResult(device->handle, &overlapped, done, FALSE) ? 0 : LastError();
     if (GetLastError() != ERROR_IO_PENDING) return LastError();
-    return Complete(device, &overlapped, done, timeoutMs);
+    return Complete(device, &overlapped, done, timeoutMs, cancel);
+}
+
+// Milliseconds left of timeoutMs since `start`, kInfinite for no limit.
+std::uint32_t TimeLeft(std::uint32_t timeoutMs, ULONGLONG start) {
+    if (timeoutMs == kInfinite) return kInfinite;
+    ULONGLONG spent = GetTickCount64() - start;
+    return spent >= timeoutMs ? 0 : static_cast<std::uint32_t>(timeoutMs - spent);
 }
 
 // A read or write time-out with an error of its own on some systems (wine reports
 // 1460 where Windows completes a timed-out read with 0 bytes): what arrived counts.
 ErrorCode TimedOut(ErrorCode e, DWORD done) { return e == kErrorTimeout && done > 0 ? kErrorSuccess : e; }
+
+// Write time-outs left by another program would end a write with part of its line.
+ErrorCode ClearWriteTimeouts(PortDevice* device) {
+    COMMTIMEOUTS timeouts{};
+    if (!GetCommTimeouts(device->handle, &timeouts)) return LastError();
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = 0;
+    return SetCommTimeouts(device->handle, &timeouts) ? kErrorSuccess : LastError();
+}
 
 ErrorCode ApplyReadTimeouts(PortDevice* device, bool blocking) {
     COMMTIMEOUTS timeouts{};
@@ -81,10 +123,10 @@ ErrorCode ApplyReadTimeouts(PortDevice* device, bool blocking) {
 HANDLE NewEvent(bool manualReset) { return CreateEventW(nullptr, manualReset, FALSE, nullptr); }
 
 void Release(PortDevice* device) {
-    for (HANDLE event : {device->readDone, device->writeDone, device->eventDone, device->wake}) {
+    for (HANDLE event : {device->readDone, device->writeDone, device->eventDone, device->wake, device->writeCancel}) {
         if (event) CloseHandle(event);
     }
-    if (device->handle != INVALID_HANDLE_VALUE) CloseHandle(device->handle);
+    if (device->handle != INVALID_HANDLE_VALUE) portOutputCalls.close(device->handle);
     delete device;
 }
 }  // namespace
@@ -98,7 +140,8 @@ ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     d->writeDone = NewEvent(true);
     d->eventDone = NewEvent(true);
     d->wake = NewEvent(false);
-    if (!d->readDone || !d->writeDone || !d->eventDone || !d->wake) {
+    d->writeCancel = NewEvent(true);
+    if (!d->readDone || !d->writeDone || !d->eventDone || !d->wake || !d->writeCancel) {
         ErrorCode e = LastError();
         Release(d);
         return e;
@@ -107,7 +150,8 @@ ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     for (int i = 0; i < 63 && bare[i]; ++i) d->name[i] = static_cast<wchar_t>(bare[i]);
     // A port starts clean and reads return at once, as the classes expect.
     PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
-    ErrorCode e = ApplyReadTimeouts(d, false);
+    ErrorCode e = ClearWriteTimeouts(d);
+    if (e == kErrorSuccess) e = ApplyReadTimeouts(d, false);
     if (e != kErrorSuccess) {
         Release(d);
         return e;
@@ -254,7 +298,7 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
         }
     }
     DWORD moved = 0;
-    ErrorCode e = Transfer(device, device->readDone, &moved, timeoutMs, [&](OVERLAPPED* overlapped) {
+    ErrorCode e = Transfer(device, device->readDone, &moved, timeoutMs, nullptr, [&](OVERLAPPED* overlapped) {
         return ReadFile(device->handle, buffer, wanted, nullptr, overlapped);
     });
     *done = moved;
@@ -263,13 +307,56 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
 
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count, std::uint32_t* done,
                     std::uint32_t timeoutMs) {
-    DWORD moved = 0;
-    ErrorCode e = Transfer(device, device->writeDone, &moved, timeoutMs, [&](OVERLAPPED* overlapped) {
-        return WriteFile(device->handle, data, count, nullptr, overlapped);
-    });
-    *done = moved;
-    if (e == kErrorSuccess && moved < count) return kErrorTimeout;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const ULONGLONG start = GetTickCount64();
+    std::uint32_t total = 0;
+    ErrorCode e = kErrorSuccess;
+    // A driver may complete a request with part of it (a write time-out, a full FIFO):
+    // the rest follows, or the line would stay cut.
+    while (total < count) {
+        if (WaitForSingleObject(device->writeCancel, 0) == WAIT_OBJECT_0) {
+            e = kErrorOperationAborted;
+            break;
+        }
+        std::uint32_t left = TimeLeft(timeoutMs, start);
+        if (left == 0) {
+            e = kErrorTimeout;
+            break;
+        }
+        DWORD moved = 0;
+        e = Transfer(device, device->writeDone, &moved, left, device->writeCancel, [&](OVERLAPPED* overlapped) {
+            return portOutputCalls.write(device->handle, bytes + total, count - total, overlapped);
+        });
+        total += moved;
+        if (e != kErrorSuccess) break;
+    }
+    *done = total;
     return e;
+}
+
+ErrorCode PortCancelWrite(PortDevice* device) {
+    return SetEvent(device->writeCancel) ? kErrorSuccess : LastError();
+}
+
+ErrorCode PortQueuedOutput(PortDevice* device, std::uint32_t* bytes) {
+    DWORD queued = 0;
+    if (!portOutputCalls.queued(device->handle, &queued)) return LastError();
+    *bytes = queued;
+    return kErrorSuccess;
+}
+
+ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        DWORD queued = 0;
+        if (!portOutputCalls.queued(device->handle, &queued)) return LastError();
+        if (queued == 0) return kErrorSuccess;
+        if (TimeLeft(timeoutMs, start) == 0) {
+            portOutputCalls.discard(device->handle);  // the device stopped sending
+            return kErrorTimeout;
+        }
+        SleepMs(2);
+    }
 }
 
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors) {
