@@ -190,14 +190,6 @@ CommandOutcome RunCommand(CommandKind kind, int index, MessageSink* window, cons
             break;
         }
         FollowReply(kind, index, value, attempt);
-        // Silence from a line that is gone is no answer, even where silence would count
-        // as the controller's success.
-        const bool answered = attempt.error || (attempt.success && (attempt.echoed || kind == CommandParameter ||
-                                                                    kind == CommandVer));
-        if (!answered && SerialPort.LineLost() && SerialPort.PendingLines() == 0) {
-            ControlBlock.connectionLost = true;
-            break;
-        }
         if (!DiscardConsoleInput()) {
             ControlBlock.connectionLost = true;  // the console never fell quiet
             break;

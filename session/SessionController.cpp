@@ -439,6 +439,8 @@ int SessionController::Step() {
                 const bool unconfirmed = RunCommand(CommandSave, 0, window, "", 0) == CommandOutcome::Unconfirmed;
                 // After a load, the values it sent may not have been kept.
                 if (loadMessages.accepted) {
+                    // Silence over a line that is gone is no Save: the load was cut.
+                    if (unconfirmed && SerialPort.LineLost()) cb.connectionLost = true;
                     if (cb.connectionLost || cb.quit) {
                         ReportCutLoad();
                     } else if (unconfirmed) {
