@@ -211,7 +211,7 @@ TEST_F(Cli, usage_errors_say_so_in_one_line_with_code_2) {
         CliResult r = RunCli({"get", help});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out.rfind("usage: zl-cli", 0), 0u);
-        for (const char* option : {"--quiet", "--json", "--log FILE", "--user NAME", "143 terminated"}) {
+        for (const char* option : {"--quiet", "--json", "--log FILE", "--user NAME", "6 output lost", "143 terminated"}) {
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
         }
     }
