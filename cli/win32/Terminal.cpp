@@ -13,10 +13,12 @@ bool ErrorStreamIsTerminal() {
 // Windows has no such signal: a write to a pipe without a reader fails.
 void IgnoreClosedPipeSignal() {}
 
-// The C runtime keeps the system's error of its last failure in _doserrno; it maps a
-// broken pipe to EPIPE, but not ERROR_NO_DATA, Windows' word for a reader that closed.
+// The C runtime keeps the system's error of its last failure in _doserrno. It maps a
+// broken pipe to EPIPE, but not the other words for a reader that went away: a pipe
+// being closed (ERROR_NO_DATA) or no longer connected (wine's).
 bool ClosedPipe(int error) {
-    return error == EPIPE || _doserrno == ERROR_BROKEN_PIPE || _doserrno == ERROR_NO_DATA;
+    const unsigned long system = _doserrno;
+    return error == EPIPE || system == ERROR_BROKEN_PIPE || system == ERROR_NO_DATA || system == ERROR_PIPE_NOT_CONNECTED;
 }
 
 // Windows cannot ask the writing end of a pipe for its reader: the next write tells.
