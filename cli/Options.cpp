@@ -42,8 +42,9 @@ const char kCliUsage[] =
     "\n"
     "NAME is a parameter, as Current or Config/Current. Passwords never go on the command line.\n"
     "Exit codes: 0 success, 1 a difference or a refused value, 2 usage, 3 port not opened,\n"
-    "4 login failed or controller lost, 5 file refused, 130 interrupted (Ctrl+C),\n"
-    "143 terminated.\n";
+    "4 login failed or controller lost, 5 file refused, 6 output lost (standard output or\n"
+    "the log could not be written), 130 interrupted (Ctrl+C), 141 the reader closed the\n"
+    "pipe (zl-cli monitor | head -3: ends quietly), 143 terminated.\n";
 
 namespace {
 const std::set<std::string> kCommands = {"ports", "info", "get", "set", "start", "stop",

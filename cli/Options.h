@@ -12,6 +12,10 @@ enum ExitCode : int {
     ExitPort = 3,      // the port could not be opened
     ExitSession = 4,   // login failed, or the controller was lost
     ExitFile = 5,      // a parameter file refused or unwritable
+    ExitOutputLost = 6,  // standard output or the log could not be written
+    // The reader of standard output (or of the log) closed its pipe: 128 + SIGPIPE, as
+    // the shell reports a program that the signal ended.
+    ExitClosedPipe = 141,
     // An interrupted run ends with 128 + the signal: 130 for Ctrl+C, 143 for a request
     // to terminate (InterruptExitCode).
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cli/Output.h"
 #include "cli/Terminal.h"
 
 namespace {
@@ -29,10 +30,12 @@ std::string List(const std::vector<std::string>& items) {
 }
 
 // Rows of two columns, the first padded to the widest.
-void PrintColumns(const std::vector<std::pair<std::string, std::string>>& rows) {
+std::string Columns(const std::vector<std::pair<std::string, std::string>>& rows) {
     std::size_t width = 0;
     for (const auto& row : rows) width = std::max(width, row.first.size());
-    for (const auto& row : rows) std::printf("%-*s  %s\n", static_cast<int>(width), row.first.c_str(), row.second.c_str());
+    std::string out;
+    for (const auto& row : rows) out += row.first + std::string(width - row.first.size() + 2, ' ') + row.second + "\n";
+    return out;
 }
 }  // namespace
 
@@ -116,17 +119,14 @@ void Report::Print() const {
         if (!done.empty()) out += ",\"done\":" + List(done);
         out += ",\"refused\":" + List(refused) + ",\"notices\":" + List(notices);
         if (!error.empty()) out += ",\"error\":" + JsonQuoted(error);
-        std::printf("%s}\n", out.c_str());
+        StandardOutput().Write(out + "}\n");
         return;
     }
-    PrintColumns(fields);
-    PrintColumns(values);
-    PrintColumns(ports);
-    for (const auto& [key, number] : numbers) std::printf("%s %ld\n", key.c_str(), number);
-    for (const auto& d : differences) {
-        std::printf("%s: file %s, controller %s\n", d[0].c_str(), d[1].c_str(), d[2].c_str());
-    }
-    if (command == "diff" && differences.empty() && error.empty()) std::printf("no differences\n");
-    for (const std::string& line : refusedWhy) std::printf("%s\n", line.c_str());
-    for (const std::string& line : done) std::printf("%s\n", line.c_str());
+    std::string out = Columns(fields) + Columns(values) + Columns(ports);
+    for (const auto& [key, number] : numbers) out += key + " " + std::to_string(number) + "\n";
+    for (const auto& d : differences) out += d[0] + ": file " + d[1] + ", controller " + d[2] + "\n";
+    if (command == "diff" && differences.empty() && error.empty()) out += "no differences\n";
+    for (const std::string& line : refusedWhy) out += line + "\n";
+    for (const std::string& line : done) out += line + "\n";
+    if (!out.empty()) StandardOutput().Write(out);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What one zl-cli command found, printed once at its end on standard output: aligned
-// text for people, or one JSON object for scripts (--json). The controller's own
+// What one zl-cli command found, printed once at its end on standard output (a checked
+// write, cli/Output): aligned text for people, or one JSON object for scripts (--json). The controller's own
 // lines and the program's notices go to standard error at the end, each once: those
 // that the one line saying why a command failed already holds are not repeated.
 // Texts are UTF-8.

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
+#include "cli/Output.h"
 #include "cli/Report.h"
+#include "cli/Terminal.h"
 #include "configfile/ConfigFile.h"
 #include "console/Commands.h"
 #include "console/Login.h"
@@ -117,31 +120,59 @@ std::string Stored(int index) {
     return Latin1ToUtf8(value);
 }
 
+// The system's reason for a file or stream that cannot be read or written.
+std::string Reason(ErrorCode e) {
+    switch (e) {
+        case kErrorFileNotFound:
+        case kErrorPathNotFound:
+        case kErrorDirectory: return "no such file or directory";
+        case kErrorAccessDenied: return "permission denied";
+        case kErrorWriteProtect: return "read-only file system";
+        case kErrorFileTooLarge: return "too large for a parameter file";
+        case kErrorDiskFull: return "no space left on the device";
+        case kErrorIoDevice: return "input/output error";
+        case kErrorInvalidHandle: return "not open";
+        default: return "system error " + std::to_string(e);
+    }
+}
+
+// Why output was lost; empty when its reader just went away (nothing worth saying).
+std::string LossReason(const OutputLoss& loss) {
+    if (loss.closedPipe) return "";
+    // A log too large for the file system is no parameter file.
+    const std::string why = loss.error == kErrorFileTooLarge ? "file too large" : Reason(loss.error);
+    return "cannot write " + loss.stream + ": " + why;
+}
+
 // The lines --log writes: the console's traffic log, passwords masked.
 class TrafficFile {
 public:
     bool Open(const std::string& path) {
-        file = std::fopen(path.c_str(), "w");
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (file) log = std::make_unique<OutputStream>(file, "the log " + path);
         return file != nullptr;
     }
-    ~TrafficFile() {
-        Drain();
-        if (file) std::fclose(file);
-    }
+    ~TrafficFile() { Close(); }
+    // A failed write ends the run (cli/Output), nothing more is written.
     void Drain() {
         TrafficLine lines[128];
         for (int n; (n = TakeTraffic(lines, 128)) > 0;) {
-            for (int i = 0; file && i < n; ++i) {
-                char text[kTrafficTextSize];
-                FormatTrafficLine(lines[i], text);
-                std::fprintf(file, "%s\n", text);
+            std::string text;
+            for (int i = 0; i < n; ++i) {
+                char line[kTrafficTextSize];
+                FormatTrafficLine(lines[i], line);
+                text += std::string(line) + "\n";
             }
+            if (log) log->Write(text);
         }
-        if (file) std::fflush(file);
+    }
+    void Close() {
+        Drain();
+        if (log) log->Close();
     }
 
 private:
-    std::FILE* file = nullptr;
+    std::unique_ptr<OutputStream> log;
 };
 
 class Run {
@@ -207,6 +238,10 @@ public:
         }
         SerialPort.Close();
         traffic.Drain();
+        // Output lost ended the run: its code, not the interrupt's that it raised.
+        if (const OutputLoss* loss = LostOutput(); loss && !loss->afterInterrupt) {
+            return Fail(OutputLostCode(), LossReason(*loss));
+        }
         return ControlBlock.quit ? Fail(InterruptExitCode(), "interrupted") : code;
     }
 
@@ -220,20 +255,6 @@ private:
     int Fail(int code, const std::string& message) {
         report.Error(message);
         return code;
-    }
-
-    // The system's reason for a file that cannot be read or written.
-    static std::string Reason(ErrorCode e) {
-        switch (e) {
-            case kErrorFileNotFound:
-            case kErrorPathNotFound:
-            case kErrorDirectory: return "no such file or directory";
-            case kErrorAccessDenied: return "permission denied";
-            case kErrorWriteProtect: return "read-only file system";
-            case kErrorFileTooLarge: return "too large for a parameter file";
-            case kErrorDiskFull: return "no space left on the device";
-            default: return "system error " + std::to_string(e);
-        }
     }
 
     // The file of load, diff and show, read and checked as Open checks it; ExitOk, or
@@ -357,7 +378,8 @@ private:
         report.Progress("asking for the firmware version");
         if (!CheckFirmware(&window)) return FirmwareRefused();
         TakeNotices();
-        return ExitOk;
+        // Raised after the last exchange (a failed log write): no command starts.
+        return ControlBlock.quit ? Lost() : ExitOk;
     }
 
     bool ReadsEverything() const {
@@ -377,7 +399,7 @@ private:
         report.Progress("reading " + std::to_string(kReadOutCount) + " values");
         if (!ReadAllParameters(&window)) return ControlBlock.firmwareCode == 0 ? FirmwareRefused() : Lost();
         TakeNotices();
-        return ExitOk;
+        return ControlBlock.quit ? Lost() : ExitOk;
     }
 
     int Get() {
@@ -544,7 +566,7 @@ private:
     // The status polls of the desktop program, each reading printed as it comes.
     int Monitor() {
         report.NoticesAsTheyCome();
-        if (options.csv) PrintLine(kReadingsCsvHeader);
+        if (options.csv && !PrintLine(kReadingsCsvHeader)) return Lost();
         const auto pause = std::chrono::milliseconds(static_cast<long>(options.intervalSeconds * 1000));
         long taken = 0;
         for (std::size_t next = 0;; next = (next + 1) % std::size(kPolledParameters)) {
@@ -553,40 +575,52 @@ private:
             TakeNotices();
             if (ControlBlock.connectionLost || ControlBlock.quit) return Lost();
             if (kept) {
-                PrintLine(options.csv ? CsvLine(reading) : options.json ? JsonLine(reading) : TextLine(reading));
+                if (!PrintLine(options.csv ? CsvLine(reading) : options.json ? JsonLine(reading) : TextLine(reading))) {
+                    return Lost();
+                }
                 if (++taken == options.count) return ExitOk;
             }
-            // Sleeps in short steps, so that Ctrl+C ends the run at once.
+            // Sleeps in short steps, so that Ctrl+C, or a reader that closed the pipe,
+            // ends the run at once.
             for (const auto end = std::chrono::steady_clock::now() + pause;
-                 !ControlBlock.quit && std::chrono::steady_clock::now() < end;) {
+                 !ControlBlock.quit && !StandardOutput().ReaderGone() && std::chrono::steady_clock::now() < end;) {
                 SleepMs(20);
             }
             if (ControlBlock.quit) return Lost();
         }
     }
 
-    // A line for a pipe or tee to see at once.
-    static void PrintLine(const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    // A line for a pipe or tee to see at once; false when it was lost.
+    static bool PrintLine(const std::string& line) { return StandardOutput().Write(line + "\n"); }
 
     const Options& options;
     Report& report;
     TrafficFile& traffic;
 };
+
+// The exit code once standard output is closed (a full disk may show only then).
+// Output lost after the run turns its result (0, or 1 for a difference or a refusal,
+// told in that output) into a failure; a run that failed already keeps its code.
+int Ended(int code, bool lostInRun) {
+    StandardOutput().Close();
+    const OutputLoss* loss = LostOutput();
+    if (!loss || lostInRun) return code;
+    if (!loss->closedPipe) std::fprintf(stderr, "zl-cli: %s\n", LossReason(*loss).c_str());
+    return code == ExitOk || code == ExitDifferent ? OutputLostCode() : code;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    IgnoreClosedPipeSignal();
     IgnoreFileSizeSignal();
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kCliUsage, stdout);
-            return ExitOk;
+            StandardOutput().Write(kCliUsage);
+            return Ended(ExitOk, false);
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("zl-cli %s\n", Text(112).c_str());
-            return ExitOk;
+            StandardOutput().Write("zl-cli " + Text(112) + "\n");
+            return Ended(ExitOk, false);
         }
     }
     Options options;
@@ -605,7 +639,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zl-cli: cannot write the log %s\n", options.logFile.c_str());
         return ExitUsage;
     }
-    int code = Run(options, report, traffic).Command();
+    const int code = Run(options, report, traffic).Command();
+    const bool lostInRun = LostOutput() != nullptr;
     report.Print();
-    return code;
+    traffic.Close();
+    return Ended(code, lostInRun);
 }

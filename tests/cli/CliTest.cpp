@@ -2,6 +2,7 @@
 // in this process, linked as COM1; the simulator's transcript shows the exact traffic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <regex>
 #include <sstream>
 #include <spawn.h>
@@ -90,8 +92,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Starts zl-cli with `args`; Wait() collects it.
-    pid_t Start(const std::vector<std::string>& args) {
+    // Starts zl-cli with `args`, its standard output to `out` when given; Wait()
+    // collects it.
+    pid_t Start(const std::vector<std::string>& args, int out = -1) {
         std::vector<std::string> all = {ZL_CLI};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.push_back(*e);
@@ -108,7 +111,12 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        fs::remove(dir / "out");
+        if (out >= 0) {
+            posix_spawn_file_actions_adddup2(&files, out, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&files, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
         posix_spawn_file_actions_addopen(&files, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t child = -1;
         posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), envp.data());
@@ -203,7 +211,7 @@ TEST_F(Cli, usage_errors_say_so_in_one_line_with_code_2) {
         CliResult r = RunCli({"get", help});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out.rfind("usage: zl-cli", 0), 0u);
-        for (const char* option : {"--quiet", "--json", "--log FILE", "--user NAME", "143 terminated"}) {
+        for (const char* option : {"--quiet", "--json", "--log FILE", "--user NAME", "6 output lost", "143 terminated"}) {
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
         }
     }
@@ -577,6 +585,106 @@ TEST_F(Cli, an_interrupt_ends_the_run_and_releases_the_port) {
             EXPECT_EQ(r.code, 128 + signals[0]);
         } else {
             EXPECT_TRUE(r.code == 128 + SIGINT || r.code == 128 + SIGTERM) << r.code;
+        }
+        CSerial port;
+        EXPECT_EQ(port.Open(Widen(sim.SlavePath()).c_str(), 0, 0, false), 0);  // free again
+    }
+}
+
+// Output that never arrived is no success. Standard output on a full disk, or a log
+// that cannot be written, ends the run with 6 and the reason as the last line: a log
+// failure at once (no further command goes out), standard output at the run's end,
+// where it turns a result (0, or 1 for a difference) into 6; a run that failed
+// otherwise keeps its code.
+TEST_F(Cli, output_that_cannot_be_written_ends_the_run_with_code_6) {
+    fs::path file = dir / "unit.xml";
+    ASSERT_EQ(RunCli({"--port", Com(1), "dump", file.string()}).code, 0);
+    fs::path changed = dir / "changed.xml";
+    std::string text = ReadAll(file);
+    text.replace(text.find("<Current>1000</Current>"), 23, "<Current>7000</Current>");
+    std::ofstream(changed, std::ios::binary) << text;
+    const std::string noSpace = ": no space left on the device";
+    const std::string out = "zl-cli: cannot write standard output" + noSpace;
+    const std::string log = "zl-cli: cannot write the log /dev/full" + noSpace;
+    struct Case {
+        std::vector<std::string> args;
+        bool outputFull;  // standard output on /dev/full
+        int code;
+        std::string error;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {{"--version"}, true, 6, out, {}},
+        {{"--json", "show", file.string()}, true, 6, out, {}},
+        {{"--port", Com(1), "monitor", "--csv", "--interval", "0.1", "--count", "3"}, true, 6, out, SwitchUserThen({"Ver"})},
+        {{"--port", Com(1), "--json", "diff", changed.string()}, true, 6, out, SwitchUserThen(kReadOut)},
+        {{"--port", "COM98", "--json", "get"}, true, 3, out, {}},
+        {{"--port", Com(1), "--log", "/dev/full", "set", "Current=5000", "Edge=1"}, false, 6, log, SwitchUserThen({"Ver"})},
+        {{"--port", Com(1), "--log", "/dev/full", "monitor", "--count", "3"}, false, 6, log, SwitchUserThen({"Ver"})},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        sim.ClearTranscript();
+        const int full = c.outputFull ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+        CliResult r = Wait(Start(c.args, full));
+        if (full >= 0) close(full);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.LastError(), c.error);
+        EXPECT_EQ(r.err.find("interrupted"), std::string::npos) << r.err;
+        EXPECT_EQ(Commands(), c.sent);
+    }
+    EXPECT_EQ(Value("Config", "Current"), "1000");
+}
+
+// A reader that closes the pipe (zl-cli monitor | head -2) ends the run quietly with
+// 141 (as if SIGPIPE had ended it) soon after, never halfway through an exchange, and
+// gives the port back; a command whose whole report found no reader is no success either.
+TEST_F(Cli, a_reader_that_closes_the_pipe_ends_the_run_quietly_with_141) {
+    struct Case {
+        std::vector<std::string> args;
+        int linesRead;  // before the reader goes
+        std::vector<std::string> sent;
+    };
+    // Between two polls, Linux sees the reader go; Windows cannot ask a pipe for its
+    // reader, so there the next line written tells, and the polls come quicker.
+    const bool windows = WindowsProgram() != nullptr;
+    const Case cases[] = {
+        {{"--port", Com(1), "monitor", "--csv", "--interval", windows ? "0.1" : "60"}, 2,
+         LoginThen({"Ver", "/Status/Temperature "})},
+        {{"--port", Com(1), "get", "TimeOn"}, 0, SwitchUserThen({"Ver", "/Config/TimeOn "})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        sim.ClearTranscript();
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        pid_t child = Start(c.args, ends[1]);
+        close(ends[1]);
+        std::string read;
+        for (char byte; std::count(read.begin(), read.end(), '\n') < c.linesRead;) {
+            pollfd in = {ends[0], POLLIN, 0};
+            ASSERT_EQ(poll(&in, 1, 30000), 1) << read;
+            ASSERT_EQ(::read(ends[0], &byte, 1), 1) << read;
+            read += byte;
+        }
+        close(ends[0]);
+        const auto closed = std::chrono::steady_clock::now();
+        CliResult r = Wait(child);
+        EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(c.linesRead > 0 ? 2 : 30));
+        EXPECT_EQ(r.code, 141) << r.err;
+        EXPECT_EQ(r.err, "");
+        // Whole polls only; under wine, lines already in the pipe were taken before the
+        // write that found no reader.
+        const std::vector<std::string> sent = Commands();
+        ASSERT_GE(sent.size(), c.sent.size());
+        EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + static_cast<long>(c.sent.size())), c.sent);
+        if (!windows) {
+            EXPECT_EQ(sent.size(), c.sent.size());
+        }
+        for (std::size_t i = c.sent.size(); i < sent.size(); ++i) {
+            EXPECT_NE(sent[i].rfind("/Status/", 0), std::string::npos) << sent[i];
         }
         CSerial port;
         EXPECT_EQ(port.Open(Widen(sim.SlavePath()).c_str(), 0, 0, false), 0);  // free again
