@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/EndSignals.h"
 #include "app/HiddenWindow.h"
 #include "platform/SafeFile.h"
 #include "platform/Threading.h"
@@ -19,6 +20,7 @@ int RunApplication() {
     HiddenWindow window;  // never shown
     SessionController worker;
     InstallEventPump();
+    EndSignals endSignals;
     if (!worker.Start(&window)) return 0;
     QApplication::exec();
     ControlBlock.quit = true;

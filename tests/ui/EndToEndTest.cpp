@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/Application.h"
+#include "serial/SerialReadln.h"
 #include "sim/SimulatedController.h"
 #include "state/ControlBlock.h"
 #include "support/RecordingSink.h"
@@ -341,6 +342,26 @@ private slots:
         });
         QCOMPARE(RunApplication(), 0);
         QVERIFY(scriptDone);
+    }
+
+    // A logout or shutdown (SIGTERM) ends the program as a confirmed exit does: the
+    // worker closes the port, a line going out finished first, and the exit code is 0.
+    void a_termination_signal_ends_the_program_as_exit_does() {
+        LinkedSimulator linked("zl-e2e-term");
+        QVERIFY(linked.linked);
+        BoxAnswerer answerer(QMessageBox::Ok);
+        bool signalled = false;
+        QTimer::singleShot(0, [&] {
+            if (!LogInAsUser()) return;
+            signalled = true;
+            kill(getpid(), SIGTERM);
+        });
+        QCOMPARE(RunApplication(), 0);
+        QVERIFY(signalled);
+        QVERIFY(!SerialPort.IsOpen());
+        QVERIFY(answerer.Seen().isEmpty());  // no question: the desktop is going away
+        const std::string received = linked.sim.Received();
+        QVERIFY(received.empty() || received.back() == '\n');
     }
 
     // "Yes" ends the program even while the interface waits for busy that nobody gives
