@@ -61,6 +61,10 @@ LRESULT CALLBACK HiddenWindow::Procedure(HWND window, UINT message, WPARAM wPara
         theWindow->Collect();
         return 0;
     }
+    if (theWindow && message == WM_ENDSESSION && wParam && theWindow->endSession) {
+        theWindow->endSession();
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

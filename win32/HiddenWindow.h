@@ -5,6 +5,7 @@
 // The message loop and the event pump of AcquireBusy run here too.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // Runs the message loop until the program ends (the exit question, or WM_QUIT).
     int Run();
 
+    // What ends the program when Windows ends the session (a logoff, a shutdown): the
+    // process is ended once WM_ENDSESSION returns, so this must finish the worker's
+    // work, a line going out to the controller included.
+    void OnEndSession(std::function<void()> end) { endSession = std::move(end); }
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,6 +49,7 @@ private:
     HWND window = nullptr;
     std::unique_ptr<DialogWindow> dialogs[kDialogSlotCount];
     std::vector<std::unique_ptr<DialogWindow>> retired;
+    std::function<void()> endSession;
 };
 
 // The dialog kept on top while one shows (the login dialog, the About box), else

@@ -76,6 +76,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // A hand-over that waits for busy keeps the windows answering meanwhile.
     SetEventPump(PumpMessages);
     if (!worker.Start(&window)) return 0;
+    window.OnEndSession([&worker] {
+        ControlBlock.quit = true;
+        worker.Join();
+    });
     window.Run();
     ControlBlock.quit = true;
     worker.Join();

@@ -22,6 +22,7 @@
 
 #include "platform/Threading.h"
 #include "resources/DialogTemplates.h"
+#include "serial/SerialReadln.h"
 #include "session/SessionController.h"
 #include "state/ControlBlock.h"
 #include "support/SharedState.h"
@@ -499,6 +500,26 @@ TEST_F(FrontEnd, a_notice_shows_above_the_login_dialog_and_gives_it_the_keyboard
     EXPECT_NE(box.text.find(L"COM98"), std::wstring::npos);  // the line that says why
     EXPECT_EQ(box.owner, window.Dialog(DialogSlot::Login));
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == window.Dialog(DialogSlot::Login); }));
+}
+
+// A logoff or shutdown ends the program while its session is open: by the time
+// WM_ENDSESSION returns (then Windows ends the process) the worker has closed the port.
+TEST_F(FrontEnd, the_end_of_the_windows_session_closes_the_port_before_the_process_goes) {
+    Simulator sim(19200);
+    Watcher watcher(GetCurrentThreadId());
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim));
+    bool ended = false;
+    window.OnEndSession([&] {
+        ControlBlock.quit = true;
+        worker.Join();
+        ended = true;
+    });
+    SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(SerialPort.IsOpen());
+    const std::string received = sim.Received();
+    EXPECT_TRUE(received.empty() || received.back() == '\n');
+    EXPECT_TRUE(watcher.Boxes().empty());
 }
 
 TEST_F(FrontEnd, exit_ends_the_wait_for_a_controller_that_never_answers) {
