@@ -10,7 +10,7 @@
 #include <QImage>
 
 #include "state/Readings.h"
-#include "ui/TrendWindow.h"
+#include "qt/TrendWindow.h"
 
 namespace {
 template <typename Work>

@@ -1,6 +1,6 @@
 #include "frontend/Comparison.h"
 
-#include "resources/ParameterDisplay.h"
+#include "state/ParameterDisplay.h"
 #include "resources/StringTable.h"
 #include "state/ParameterTable.h"
 #include "state/TextOps.h"

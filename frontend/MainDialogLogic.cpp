@@ -8,7 +8,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SerialPorts.h"
 #include "resources/DialogTemplates.h"
-#include "resources/ParameterDisplay.h"
+#include "state/ParameterDisplay.h"
 #include "resources/StringTable.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontend/UserRequests.h"
-#include "resources/ParameterDisplay.h"
+#include "state/ParameterDisplay.h"
 #include "win32/CompareWindow.h"
 #include "win32/DialogBuilder.h"
 #include "win32/ToolTips.h"

@@ -20,7 +20,7 @@ struct Corpus {
 };
 
 const Corpus kCorpora[] = {
-    {"config-reader", FuzzConfigReader, "tests/configfile/fixtures"},
+    {"config-reader", FuzzConfigReader, "tests/core/configfile/fixtures"},
     {"reply-line", FuzzReplyLine, "fuzz/seeds/reply-line"},
     {"receive-ring", FuzzReceiveRing, "fuzz/seeds/receive-ring"},
 };
