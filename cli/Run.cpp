@@ -1,0 +1,167 @@
+#include "cli/Run.h"
+
+#include "cli/Interrupt.h"
+#include "cli/Names.h"
+#include "configfile/ConfigFile.h"
+#include "console/Commands.h"
+#include "console/Login.h"
+#include "platform/SafeFile.h"
+#include "resources/StringTable.h"
+#include "session/Connection.h"
+#include "state/ControlBlock.h"
+#include "state/ParameterTable.h"
+#include "state/PendingNotice.h"
+#include "state/SessionTexts.h"
+#include "state/TextOps.h"
+
+std::string Text(unsigned id) {
+    char text[2000];
+    LoadString(id, text, sizeof text);
+    return text;
+}
+
+std::string Formatted(unsigned id, const char* argument) {
+    std::string format = Text(id);
+    std::size_t at = format.find("%s");
+    return at == std::string::npos ? format : format.replace(at, 2, argument);
+}
+
+std::string Stored(int index) {
+    char value[kValueSize];
+    GetParameterText(index, value);
+    return Latin1ToUtf8(value);
+}
+
+std::string InfoLine() {
+    char line[kSessionTextSize];
+    GetSessionTextNarrow(SlotInfoLine, line);
+    return line;
+}
+
+std::string Reason(ErrorCode e) {
+    switch (e) {
+        case kErrorFileNotFound:
+        case kErrorPathNotFound:
+        case kErrorDirectory: return "no such file or directory";
+        case kErrorAccessDenied: return "permission denied";
+        case kErrorWriteProtect: return "read-only file system";
+        case kErrorFileTooLarge: return "too large for a parameter file";
+        case kErrorDiskFull: return "no space left on the device";
+        case kErrorIoDevice: return "input/output error";
+        case kErrorInvalidHandle: return "not open";
+        default: return "system error " + std::to_string(e);
+    }
+}
+
+std::u16string Wide(const std::string& text) {
+    std::u16string wide;
+    for (unsigned char c : text) wide += static_cast<char16_t>(c);
+    return wide;
+}
+
+int Run::Fail(int code, const std::string& message) {
+    report.Error(message);
+    return code;
+}
+
+std::string Run::TakeNotices() {
+    char16_t text[kNoticeSize];
+    CopyPendingNotice(text);
+    ClearNotice();
+    std::string all, line;
+    for (const char16_t* c = text;; ++c) {
+        if (*c == u'\n' || *c == 0) {
+            if (!line.empty()) {
+                report.Notice(line);
+                all += (all.empty() ? "" : " - ") + line;
+            }
+            line.clear();
+            if (*c == 0) break;
+        } else if (*c < 0x80) {
+            line += static_cast<char>(*c);
+        } else {
+            char narrow[2] = {static_cast<char>(*c <= 0xFF ? *c : '?'), 0};
+            line += Latin1ToUtf8(narrow);
+        }
+    }
+    traffic.Drain();
+    return all;
+}
+
+int Run::Lost() {
+    std::string notices = TakeNotices();
+    if (ControlBlock.quit) return InterruptExitCode();
+    return Fail(ExitSession, notices.empty() ? Text(151) : notices + " - " + Text(151));
+}
+
+bool Run::ReadsEverything() const {
+    const std::string& c = options.command;
+    return (c == "get" && options.arguments.empty()) || c == "dump" || c == "diff";
+}
+
+int Run::Open(const std::string& password) {
+    SetSessionText(SlotUserName, Wide(options.user).c_str());
+    SetSessionText(SlotPassword, Wide(password).c_str());
+    SetSessionText(SlotPortName, Wide(options.port).c_str());
+    ControlBlock.baud = 19200;
+    report.Progress("opening " + options.port);
+    if (!ConnectPort()) return Fail(ExitPort, TakeNotices());
+    report.Progress("logging in");
+    if (!Login()) {
+        NoteSilentController();
+        std::string notices = TakeNotices();
+        return ControlBlock.quit ? InterruptExitCode() : Fail(ExitSession, "login failed: " + notices);
+    }
+    if (ReadsEverything()) return ExitOk;
+    report.Progress("asking for the firmware version");
+    if (!CheckFirmware(&window)) return FirmwareRefused();
+    TakeNotices();
+    // Raised after the last exchange (a failed log write): no command starts.
+    return ControlBlock.quit ? Lost() : ExitOk;
+}
+
+int Run::FirmwareRefused() {
+    if (ControlBlock.connectionLost || ControlBlock.quit) return Lost();
+    // A firmware this program does not support: the line it gave, for the report.
+    const std::string line = InfoLine();
+    if (line.find("Firmware-Version") != std::string::npos) report.Field("firmware", Latin1ToUtf8(line.c_str()));
+    return Fail(ExitSession, TakeNotices());
+}
+
+int Run::ReadOut() {
+    report.Progress("reading " + std::to_string(kReadOutCount) + " values");
+    if (!ReadAllParameters(&window)) return ControlBlock.firmwareCode == 0 ? FirmwareRefused() : Lost();
+    TakeNotices();
+    return ControlBlock.quit ? Lost() : ExitOk;
+}
+
+int Run::Access(int index, const char* value, const char* failed) {
+    CommandOutcome outcome = RunCommand(CommandParameter, index, &window, value, 100);
+    std::string notices = TakeNotices();
+    if (ControlBlock.connectionLost || ControlBlock.quit) return Lost();
+    if (outcome != CommandOutcome::Succeeded) {
+        report.Refused(Label(index));
+        return Fail(ExitDifferent, Label(index) + " " + failed + (notices.empty() ? "" : ": " + notices));
+    }
+    report.Value(Label(index), Stored(index));
+    return ExitOk;
+}
+
+int Run::CheckFile(CheckedFile* file) {
+    const std::string& path = options.arguments[0];
+    report.Field("file", path);
+    std::string contents;
+    if (ErrorCode e = ReadRegularFile(path.c_str(), kMaxConfigFileSize, &contents)) {
+        return Fail(ExitFile, path + ": " + Text(147) + " - " + Reason(e));
+    }
+    LoadMessages messages;
+    if (CheckConfigText(contents.data(), contents.size(), file, &messages)) {
+        // What a file that passed still says (a missing Program group) is said by the
+        // command that uses it; show has nothing else to say it.
+        if (options.command == "show") AppendLoadMessages(messages);
+        TakeNotices();
+        return ExitOk;
+    }
+    AppendLoadMessages(messages);
+    return Fail(ExitFile, path + ": " + TakeNotices());
+}

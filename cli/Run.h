@@ -1,0 +1,67 @@
+#pragma once
+// One zl-cli run as every command sees it: the options, the report and the traffic
+// log, and the steps they share (open the port and log in, read everything, one
+// parameter access, a file checked as Open checks it), each ending the run the same
+// way on a failure, a lost line or an interrupt. The commands themselves are in
+// cli/Commands.h, one file per group. Main thread only.
+#include <string>
+
+#include "cli/Options.h"
+#include "cli/Report.h"
+#include "cli/Traffic.h"
+#include "platform/ErrorCodes.h"
+#include "platform/MessageSink.h"
+
+struct CheckedFile;
+
+// The console tells a window about every parameter it touched; here nobody looks.
+class NoWindow : public MessageSink {
+public:
+    void Post(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+class Run {
+public:
+    Run(const Options& options, Report& report, TrafficFile& traffic)
+        : options(options), report(report), traffic(traffic) {}
+
+    // Reports `message` as the run's error; `code`.
+    int Fail(int code, const std::string& message);
+    // The notice the core left, line by line to the report; its lines joined for a
+    // one-line message.
+    std::string TakeNotices();
+    // A failure of the line: the controller was lost, or the run interrupted.
+    int Lost();
+
+    // Port, login and, unless the command reads everything (which begins with it), Ver.
+    int Open(const std::string& password);
+    int ReadOut();
+    int FirmwareRefused();
+    // One read (empty value) or write of a parameter, its value reported; ExitOk, or
+    // the code that ends the run, with `failed` naming what went wrong.
+    int Access(int index, const char* value, const char* failed);
+    // The file of load, diff and show, read and checked as Open checks it; ExitOk, or
+    // ExitFile with the reason.
+    int CheckFile(CheckedFile* file);
+
+    const Options& options;
+    Report& report;
+    TrafficFile& traffic;
+    NoWindow window;
+
+private:
+    bool ReadsEverything() const;
+};
+
+// String `id` of the table, as UTF-8 (the table's texts are ASCII).
+std::string Text(unsigned id);
+// The same with its "%s" replaced.
+std::string Formatted(unsigned id, const char* argument);
+// A parameter's stored value, as UTF-8.
+std::string Stored(int index);
+// The info line (the firmware line after Ver), as the controller sent it.
+std::string InfoLine();
+// The system's reason for a file or stream that cannot be read or written.
+std::string Reason(ErrorCode e);
+// A narrow text widened byte for byte, as the core's slots take it.
+std::u16string Wide(const std::string& text);
