@@ -2,39 +2,70 @@
 
 #include <algorithm>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QHideEvent>
-#include <QShowEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "console/TrafficLog.h"
-#include "platform/SafeFile.h"
+#include "frontend/Placement.h"
 #include "qt/DialogBuilder.h"
 #include "qt/MessageBoxes.h"
 
 namespace {
-constexpr int kKeptLines = 20000;
 // The worker logs at most a line per 10 ms look: 2 s bring 200 lines, the log holds 2048.
 constexpr int kShownIntervalMs = 100;
 constexpr int kHiddenIntervalMs = 2000;
 }  // namespace
 
+int TrafficModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : history.Count(); }
+
+QVariant TrafficModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= history.Count()) return {};
+    char text[kTrafficTextSize];
+    history.Format(index.row(), text);
+    return QString::fromLatin1(text);  // the controller's bytes, one character each
+}
+
+void TrafficModel::Clear() {
+    beginResetModel();
+    history.Clear();
+    endResetModel();
+}
+
+void TrafficModel::Dropping(int rows) { beginRemoveRows(QModelIndex(), 0, rows - 1); }
+void TrafficModel::Dropped() { endRemoveRows(); }
+void TrafficModel::Appending(int rows) { beginInsertRows(QModelIndex(), history.Count(), history.Count() + rows - 1); }
+void TrafficModel::Appended() { endInsertRows(); }
+
 TrafficWindow::TrafficWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("traffic"));
     setWindowTitle(QStringLiteral("Console traffic - ") + LoadQString(135));
-    lines = new QPlainTextEdit(this);
-    lines->setReadOnly(true);
-    lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lines->setMaximumBlockCount(kKeptLines);
+    model = new TrafficModel(this);
+    lines = new QListView(this);
+    lines->setObjectName(QStringLiteral("lines"));
+    lines->setModel(model);
+    lines->setUniformItemSizes(true);
+    lines->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* copy = new QAction(lines);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(SelectedText()); });
+    lines->addAction(copy);
     dropped = new QLabel(this);
     auto* clear = new QPushButton(QStringLiteral("Clear"), this);
     auto* save = new QPushButton(QStringLiteral("Save..."), this);
@@ -65,28 +96,46 @@ void TrafficWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-void TrafficWindow::TakeLines() {
-    TrafficLine taken[256];
-    for (int n; (n = TakeTraffic(taken, 256)) > 0;) {
-        for (int i = 0; i < n; ++i) {
-            char text[kTrafficTextSize];
-            FormatTrafficLine(taken[i], text);
-            lines->appendPlainText(QString::fromLatin1(text));
-        }
+template <typename Take>
+void TrafficWindow::Follow(Take take) {
+    // At the end, the view follows the newest line; scrolled up, it keeps the rows the
+    // reader looks at, also when the oldest make way.
+    const QScrollBar* bar = lines->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    const int top = lines->indexAt(QPoint(0, 0)).row();
+    const TrafficHistory::Change change = take();
+    if (change.added == 0) return;
+    if (atEnd) {
+        lines->scrollToBottom();
+    } else if (change.dropped > 0 && top >= 0) {
+        lines->scrollTo(model->index(std::max(0, top - change.dropped)), QAbstractItemView::PositionAtTop);
     }
+}
+
+void TrafficWindow::TakeLines() {
+    Follow([this] { return model->TakeFromLog(); });
     // The worker never waits for this view: what it could not keep is counted.
-    if (std::uint64_t lost = TrafficDropped()) {
+    if (std::uint64_t lost = TrafficHistory::LostLines()) {
         dropped->setText(QStringLiteral("%1 lines lost while the view was behind").arg(lost));
     }
 }
 
-void TrafficWindow::Clear() { lines->clear(); }
+void TrafficWindow::AddLines(const TrafficLine* added, int n) {
+    Follow([&] { return model->Append(added, n); });
+}
+
+void TrafficWindow::Clear() { model->Clear(); }
 
 bool TrafficWindow::SaveTo(const QString& path) const {
-    // As a parameter file is saved: a save that fails leaves the old file as it was.
-    const QByteArray text = lines->toPlainText().toUtf8() + '\n';
-    return ReplaceFileContents(QFile::encodeName(path).constData(), text.constData(),
-                               static_cast<std::size_t>(text.size())) == kErrorSuccess;
+    return model->History().SaveTo(QFile::encodeName(path).constData()) == kErrorSuccess;
+}
+
+QString TrafficWindow::SelectedText() const {
+    QModelIndexList selected = lines->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString text;
+    for (const QModelIndex& index : selected) text += QString::fromStdString(model->History().RowText(index.row())) + '\n';
+    return text;
 }
 
 void TrafficWindow::AskAndSave() {
@@ -96,7 +145,10 @@ void TrafficWindow::AskAndSave() {
     chooser.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All (*)")});
     chooser.setDefaultSuffix(QStringLiteral("txt"));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-    if (!SaveTo(chooser.selectedFiles().first())) ShowWarning(this, LoadQString(143));
+    KeptContents kept;
+    if (model->History().SaveTo(QFile::encodeName(chooser.selectedFiles().first()).constData(), &kept) != kErrorSuccess) {
+        ShowWarning(this, QString::fromStdU16String(TrafficSaveFailedNotice(kept)));
+    }
 }
 
 void TrafficWindow::closeEvent(QCloseEvent* event) {
@@ -105,16 +157,7 @@ void TrafficWindow::closeEvent(QCloseEvent* event) {
 }
 
 QRect PlaceBeside(const QRect& main, const QSize& wanted, const QRect& screen, int gap, int minWidth) {
-    const int top = std::max(screen.top(), std::min(main.top(), screen.bottom() - wanted.height() + 1));
-    const int rightRoom = screen.right() - main.right() - gap;
-    const int leftRoom = main.left() - screen.left() - gap;
-    if (rightRoom >= wanted.width()) return QRect(QPoint(main.right() + 1 + gap, top), wanted);
-    if (leftRoom >= wanted.width()) return QRect(QPoint(main.left() - gap - wanted.width(), top), wanted);
-    const int room = std::max(rightRoom, leftRoom);
-    if (room >= minWidth) {
-        QSize narrow(room, wanted.height());
-        return rightRoom >= leftRoom ? QRect(QPoint(main.right() + 1 + gap, top), narrow)
-                                     : QRect(QPoint(main.left() - gap - room, top), narrow);
-    }
-    return QRect(QPoint(screen.right() + 1 - wanted.width(), top), wanted);
+    auto pixels = [](const QRect& r) { return PixelRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; };
+    const PixelRect place = PlaceBeside(pixels(main), wanted.width(), wanted.height(), pixels(screen), gap, minWidth);
+    return QRect(place.left, place.top, place.Width(), place.Height());
 }

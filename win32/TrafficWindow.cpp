@@ -1,28 +1,48 @@
 #include "win32/TrafficWindow.h"
 
+#include "win32/CommonControls.h"
 #include <commdlg.h>
 
-#include <string>
+#include <algorithm>
+#include <vector>
 
 #include "console/TrafficLog.h"
-#include "platform/SafeFile.h"
-#include "resources/StringTable.h"
+#include "frontend/Placement.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
 
 namespace {
 constexpr wchar_t kClassName[] = L"ZL-Config traffic";
-constexpr int kClear = 101, kSave = 102;
+constexpr int kClear = 101, kSave = 102, kList = 103;
 // The worker logs at most a line per 10 ms look: 2 s bring 200 lines, the log holds 2048.
 constexpr UINT kShownIntervalMs = 100, kHiddenIntervalMs = 2000;
-constexpr int kKeptCharacters = 1 << 20;  // older lines make way
 constexpr UINT_PTR kTimer = 1;
+constexpr wchar_t kLegend[] = L"> sent    < received";
 
-HWND Child(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id) {
-    HWND child = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-    return child;
+// The window's DPI (per monitor where Windows has it), else the screen's.
+UINT DpiOf(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto call = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (call && window) {
+        if (UINT dpi = call(window)) return dpi;
+    }
+    HDC dc = GetDC(window);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(window, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+HWND Child(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id, DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+std::wstring WideOfUtf8(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
 }
 }  // namespace
 
@@ -36,43 +56,92 @@ TrafficWindow::TrafficWindow(HWND owner) : owner(owner) {
     windowClass.lpszClassName = kClassName;
     windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource));
     RegisterClassExW(&windowClass);  // the second main dialog finds it registered
+    dpi = DpiOf(owner);
     const std::wstring title = std::wstring(L"Console traffic - ") + Caption();
-    window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 560, 420,
-                             owner, nullptr, windowClass.hInstance, this);
+    // Its children are laid out anew at every size: none may paint over another.
+    window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                             CW_USEDEFAULT, Scale(560), Scale(420), owner, nullptr, windowClass.hInstance, this);
     if (!window) return;
-    lines = Child(window, L"EDIT", L"",
-                  WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 0);
-    SendMessageW(lines, EM_SETLIMITTEXT, kKeptCharacters * 2, 0);
-    fixed = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-    SendMessageW(lines, WM_SETFONT, reinterpret_cast<WPARAM>(fixed), TRUE);
-    Child(window, L"STATIC", L"> sent    < received", SS_LEFT, 0);
-    dropped = Child(window, L"STATIC", L"", SS_LEFT, 0);
-    Child(window, L"BUTTON", L"Clear", BS_PUSHBUTTON | WS_TABSTOP, kClear);
-    Child(window, L"BUTTON", L"Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave);
-    RECT client;
-    GetClientRect(window, &client);
-    LayOut(client.right, client.bottom);
+    dpi = DpiOf(window);
+    list = Child(window, WC_LISTVIEWW, L"",
+                 WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS, kList,
+                 WS_EX_CLIENTEDGE);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    legend = Child(window, L"STATIC", kLegend, SS_LEFT, 0);
+    dropped = Child(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS, 0);
+    clear = Child(window, L"BUTTON", L"Clear", BS_PUSHBUTTON | WS_TABSTOP, kClear);
+    save = Child(window, L"BUTTON", L"Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave);
+    MakeFonts();
+    LayOut();
     SetTimer(window, kTimer, kHiddenIntervalMs, nullptr);
 }
 
 TrafficWindow::~TrafficWindow() {
     if (window) DestroyWindow(window);
     if (fixed) DeleteObject(fixed);
+    if (text) DeleteObject(text);
+}
+
+int TrafficWindow::Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(dpi), 96); }
+
+void TrafficWindow::MakeFonts() {
+    HFONT oldFixed = fixed, oldText = text;
+    fixed = CreateFontW(-MulDiv(10, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN, L"Consolas");
+    text = CreateFontW(-MulDiv(9, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Segoe UI");
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(fixed), TRUE);
+    for (HWND child : {legend, dropped, clear, save}) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(text), TRUE);
+    // One column as wide as the longest line the log makes.
+    HDC dc = GetDC(list);
+    HGDIOBJ was = SelectObject(dc, fixed);
+    SIZE one{};
+    GetTextExtentPoint32W(dc, L"0", 1, &one);
+    SelectObject(dc, was);
+    ReleaseDC(list, dc);
+    ListView_SetColumnWidth(list, 0, one.cx * kTrafficTextSize + Scale(8));
+    if (oldFixed) DeleteObject(oldFixed);
+    if (oldText) DeleteObject(oldText);
+}
+
+void TrafficWindow::LayOut() {
+    RECT client;
+    GetClientRect(window, &client);
+    const int margin = Scale(8), line = Scale(24), button = Scale(80);
+    HDC dc = GetDC(legend);
+    HGDIOBJ was = SelectObject(dc, text);
+    SIZE legendSize{};
+    GetTextExtentPoint32W(dc, kLegend, lstrlenW(kLegend), &legendSize);
+    SelectObject(dc, was);
+    ReleaseDC(legend, dc);
+    const int y = client.bottom - margin - line;
+    const int labelY = y + (line - legendSize.cy) / 2;
+    const int buttons = client.right - 2 * (button + margin);
+    SetWindowPos(list, nullptr, margin, margin, client.right - 2 * margin, y - 2 * margin, SWP_NOZORDER);
+    SetWindowPos(legend, nullptr, margin, labelY, legendSize.cx, legendSize.cy, SWP_NOZORDER);
+    const int droppedLeft = margin + legendSize.cx + margin;
+    SetWindowPos(dropped, nullptr, droppedLeft, labelY, std::max(0, buttons - droppedLeft), legendSize.cy, SWP_NOZORDER);
+    SetWindowPos(clear, nullptr, buttons, y, button, line, SWP_NOZORDER);
+    SetWindowPos(save, nullptr, client.right - button - margin, y, button, line, SWP_NOZORDER);
 }
 
 void TrafficWindow::Show() {
     if (!IsWindowVisible(window)) {
-        // Beside the main dialog where the screen has room, else where the system puts it.
+        // Beside the main dialog, never over it where the screen has room.
         RECT main, self;
         GetWindowRect(owner, &main);
         GetWindowRect(window, &self);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
-        if (monitor.rcWork.right - main.right - 8 >= self.right - self.left) {
-            SetWindowPos(window, nullptr, main.right + 8, main.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        }
+        const PixelRect place =
+            PlaceBeside({main.left, main.top, main.right, main.bottom}, self.right - self.left, self.bottom - self.top,
+                        {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom},
+                        Scale(8), Scale(360));
+        SetWindowPos(window, nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     TakeLines();
     SetTimer(window, kTimer, kShownIntervalMs, nullptr);
@@ -80,46 +149,75 @@ void TrafficWindow::Show() {
     SetForegroundWindow(window);
 }
 
-void TrafficWindow::LayOut(int width, int height) {
-    const int line = 24, margin = 8, button = 80;
-    MoveWindow(lines, margin, margin, width - 2 * margin, height - 3 * margin - line, TRUE);
-    HWND child = GetWindow(lines, GW_HWNDNEXT);  // the legend, the lost lines, Clear, Save
-    const int y = height - margin - line;
-    MoveWindow(child, margin, y + 4, 140, line - 4, TRUE);
-    MoveWindow(dropped, margin + 150, y + 4, width - 2 * margin - 150 - 2 * (button + margin), line - 4, TRUE);
-    MoveWindow(GetDlgItem(window, kClear), width - 2 * (button + margin), y, button, line, TRUE);
-    MoveWindow(GetDlgItem(window, kSave), width - button - margin, y, button, line, TRUE);
+bool TrafficWindow::AtEnd() const {
+    const int count = ListView_GetItemCount(list);
+    return count == 0 || ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) >= count;
 }
 
 void TrafficWindow::TakeLines() {
-    TrafficLine taken[256];
-    std::wstring text;
-    for (int n; (n = TakeTraffic(taken, 256)) > 0;) {
-        for (int i = 0; i < n; ++i) {
-            char line[kTrafficTextSize];
-            FormatTrafficLine(taken[i], line);
-            for (const char* c = line; *c; ++c) text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-            text += L"\r\n";
-        }
-    }
-    if (!text.empty()) {
-        const int length = GetWindowTextLengthW(lines);
-        if (length + static_cast<int>(text.size()) > kKeptCharacters) {
-            // The oldest half goes, cut at a line end.
-            const LRESULT line = SendMessageW(lines, EM_LINEFROMCHAR, static_cast<WPARAM>(length / 2), 0);
-            const LRESULT start = SendMessageW(lines, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
-            SendMessageW(lines, EM_SETSEL, 0, start);
-            SendMessageW(lines, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-        }
-        const int end = GetWindowTextLengthW(lines);
-        SendMessageW(lines, EM_SETSEL, static_cast<WPARAM>(end), end);
-        SendMessageW(lines, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-    }
+    const bool atEnd = AtEnd();
+    const int top = ListView_GetTopIndex(list);
+    Shown(history.TakeFromLog(), atEnd, top);
     // The worker never waits for this view: what it could not keep is counted.
-    if (std::uint64_t lost = TrafficDropped()) {
+    if (std::uint64_t lost = TrafficHistory::LostLines()) {
         const std::wstring note = std::to_wstring(lost) + L" lines lost while the view was behind";
         SetWindowTextW(dropped, note.c_str());
     }
+}
+
+void TrafficWindow::AddLines(const TrafficLine* lines, int n) {
+    const bool atEnd = AtEnd();
+    const int top = ListView_GetTopIndex(list);
+    Shown(history.Append(lines, n), atEnd, top);
+}
+
+void TrafficWindow::Shown(const TrafficHistory::Change& change, bool atEnd, int top) {
+    if (change.added == 0 && change.dropped == 0) return;
+    // The list keeps states by row: selected lines move up with the oldest gone.
+    std::vector<int> selected;
+    if (change.dropped > 0) {
+        for (int row = -1; (row = ListView_GetNextItem(list, row, LVNI_SELECTED)) != -1;) selected.push_back(row);
+    }
+    ListView_SetItemCountEx(list, history.Count(), LVSICF_NOSCROLL);
+    if (change.dropped > 0) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int row : selected) {
+            if (row >= change.dropped) ListView_SetItemState(list, row - change.dropped, LVIS_SELECTED, LVIS_SELECTED);
+        }
+    }
+    if (atEnd) {
+        ListView_EnsureVisible(list, history.Count() - 1, FALSE);
+    } else if (change.dropped > 0 && top > 0) {
+        // The rows the reader looks at stay where they were.
+        RECT row;
+        if (ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS)) {
+            ListView_Scroll(list, 0, -std::min(change.dropped, top) * (row.bottom - row.top));
+        }
+    }
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+std::wstring TrafficWindow::SelectedText() const {
+    std::string utf8;
+    for (int row = -1; (row = ListView_GetNextItem(list, row, LVNI_SELECTED)) != -1;) utf8 += history.Text(row, row);
+    return WideOfUtf8(utf8);
+}
+
+void TrafficWindow::Copy() const {
+    const std::wstring selected = SelectedText();
+    if (selected.empty() || !OpenClipboard(window)) return;
+    EmptyClipboard();
+    const std::size_t bytes = (selected.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* at = GlobalLock(memory)) {
+            CopyMemory(at, selected.c_str(), bytes);
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
 }
 
 void TrafficWindow::AskAndSave() {
@@ -133,23 +231,15 @@ void TrafficWindow::AskAndSave() {
     chooser.lpstrDefExt = L"txt";
     chooser.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&chooser)) return;
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(lines)) + 1, L'\0');
-    GetWindowTextW(lines, &text[0], static_cast<int>(text.size()));
-    text.resize(text.size() - 1);
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], n, nullptr, nullptr);
-    // As a parameter file is saved: a save that fails leaves the old file as it was.
     std::string narrow;
     if (!CodePagePath(path, &narrow)) {
         ShowCodePageRefusal(window, 143);
         return;
     }
-    if (ReplaceFileContents(narrow.c_str(), utf8.data(), utf8.size()) != kErrorSuccess) {
+    KeptContents kept;
+    if (history.SaveTo(narrow.c_str(), &kept) != kErrorSuccess) {
         WindowPrompts prompts(window);
-        char16_t notice[200];
-        LoadString(143, notice, 200);
-        prompts.ShowWarning(notice);
+        prompts.ShowWarning(TrafficSaveFailedNotice(kept).c_str());
     }
 }
 
@@ -159,19 +249,63 @@ LRESULT CALLBACK TrafficWindow::Procedure(HWND window, UINT message, WPARAM wPar
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
     auto* self = reinterpret_cast<TrafficWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->lines) return DefWindowProcW(window, message, wParam, lParam);
+    if (!self || !self->list) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_TIMER: self->TakeLines(); return 0;
-        case WM_SIZE: self->LayOut(LOWORD(lParam), HIWORD(lParam)); return 0;
+        case WM_SIZE: self->LayOut(); return 0;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {self->Scale(420), self->Scale(200)};
+            return 0;
+        }
+        case 0x02E0: {  // WM_DPICHANGED: the window moved to a screen of another scale
+            self->dpi = HIWORD(wParam);
+            self->MakeFonts();
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            self->LayOut();
+            return 0;
+        }
         case WM_CLOSE:
             // It keeps collecting; the menu shows it again.
             ShowWindow(window, SW_HIDE);
             SetTimer(window, kTimer, kHiddenIntervalMs, nullptr);
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == kClear) SetWindowTextW(self->lines, L"");
+            if (LOWORD(wParam) == kClear) {
+                self->history.Clear();
+                ListView_SetItemCountEx(self->list, 0, 0);
+            }
             if (LOWORD(wParam) == kSave) self->AskAndSave();
             return 0;
-        default: return DefWindowProcW(window, message, wParam, lParam);
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom != self->list) break;
+            if (header->code == LVN_GETDISPINFOW) {
+                auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+                if ((info->item.mask & LVIF_TEXT) && info->item.cchTextMax > 0 && info->item.iItem < self->history.Count()) {
+                    char line[kTrafficTextSize];
+                    self->history.Format(info->item.iItem, line);
+                    int n = 0;
+                    // The controller's bytes, one character each.
+                    for (; line[n] && n < info->item.cchTextMax - 1; ++n) {
+                        info->item.pszText[n] = static_cast<wchar_t>(static_cast<unsigned char>(line[n]));
+                    }
+                    info->item.pszText[n] = 0;
+                }
+                return 0;
+            }
+            if (header->code == LVN_KEYDOWN) {
+                const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lParam);
+                const bool control = GetKeyState(VK_CONTROL) < 0;
+                if (control && key->wVKey == 'C') self->Copy();
+                if (control && key->wVKey == 'A') ListView_SetItemState(self->list, -1, LVIS_SELECTED, LVIS_SELECTED);
+                return 0;
+            }
+            break;
+        }
+        default: break;
     }
+    return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QClipboard>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -13,6 +15,9 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+
+#include <cstdio>
+#include <vector>
 
 #include "console/TrafficLog.h"
 #include "platform/SafeFile.h"
@@ -430,23 +435,80 @@ private slots:
         QVERIFY(traffic && !traffic->isVisible());
         LogSent("/Config/Current 5000\n", false);
         LogReceived("<VAL> Current 5000");
-        auto* text = traffic->findChild<QPlainTextEdit*>();
-        QTRY_VERIFY_WITH_TIMEOUT(text->toPlainText().contains(QStringLiteral("< <VAL> Current 5000")), 20000);  // while hidden too
-        QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d > /Config/Current 5000$")).match(lines[0]).hasMatch());
+        auto* list = traffic->findChild<QListView*>(QStringLiteral("lines"));
+        QVERIFY(list);
+        auto rows = [list] {
+            QStringList texts;
+            for (int row = 0; row < list->model()->rowCount(); ++row) texts << list->model()->index(row, 0).data().toString();
+            return texts;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rows().join('\n').contains(QStringLiteral("< <VAL> Current 5000")), 20000);  // while hidden too
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d > /Config/Current 5000$")).match(rows()[0]).hasMatch());
         Menu(MenuTraffic)->trigger();
         QVERIFY(traffic->isVisible());
         LogReceived("<VAL> Delay 7");
-        QTRY_VERIFY_WITH_TIMEOUT(text->toPlainText().contains(QStringLiteral("< <VAL> Delay 7")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().join('\n').contains(QStringLiteral("< <VAL> Delay 7")), 20000);
 
         QString path = QDir::tempPath() + QStringLiteral("/zl-traffic-%1.txt").arg(QCoreApplication::applicationPid());
         QVERIFY(traffic->SaveTo(path));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QVERIFY(saved.readAll().contains("> /Config/Current 5000\n"));
+        QVERIFY(saved.readAll().contains("> /Config/Current 5000\r\n"));
         saved.remove();
+
+        // Rows are selected and copied as text.
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+        list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+        list->setFocus();
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), rows()[0] + '\n' + rows()[1] + '\n');
         traffic->Clear();
-        QCOMPARE(text->toPlainText(), QString());
+        QCOMPARE(list->model()->rowCount(), 0);
+    }
+
+    // At the end the view follows the newest line; scrolled up, the reader keeps the
+    // rows he reads, also once the history is full and the oldest make way.
+    void the_traffic_view_follows_the_newest_line_only_while_at_its_end() {
+        auto* traffic = dialog->findChild<TrafficWindow*>();
+        auto* list = traffic->findChild<QListView*>(QStringLiteral("lines"));
+        traffic->show();
+        QVERIFY(QTest::qWaitForWindowExposed(traffic));
+        auto line = [](int n) {
+            TrafficLine l{};
+            l.timeMs = 1767225600000LL + n;
+            l.direction = TrafficDirection::Received;
+            std::snprintf(l.text, sizeof l.text, "line %d", n);
+            return l;
+        };
+        auto add = [&](int from, int count) {
+            std::vector<TrafficLine> lines;
+            for (int n = from; n < from + count; ++n) lines.push_back(line(n));
+            traffic->AddLines(lines.data(), count);
+            QCoreApplication::processEvents();
+        };
+        auto top = [list] { return list->indexAt(QPoint(1, 1)).data().toString(); };
+        auto inSight = [list](int row) {
+            return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)).center());
+        };
+        add(0, 500);
+        QTRY_VERIFY(inSight(499));
+        add(500, 10);
+        QTRY_VERIFY(inSight(509));
+        QVERIFY(!inSight(400));
+
+        list->scrollTo(list->model()->index(100, 0), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(top().endsWith(QStringLiteral("< line 100")));
+        add(510, 10);
+        QVERIFY(top().endsWith(QStringLiteral("< line 100")));
+        // Full: the reader at line 1100 keeps it in sight while the oldest 1000 make way.
+        add(520, TrafficHistory::kCapacity - 520);
+        list->scrollTo(list->model()->index(1100, 0), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(top().endsWith(QStringLiteral("< line 1100")));
+        add(TrafficHistory::kCapacity, 1000);
+        QCOMPARE(list->model()->rowCount(), TrafficHistory::kCapacity);
+        QTRY_VERIFY(top().endsWith(QStringLiteral("< line 1100")));
+        traffic->Clear();
+        traffic->hide();
     }
 
     // A save cut short (here by a file-size limit, as on a full disk) leaves the file
