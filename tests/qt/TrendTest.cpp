@@ -113,17 +113,18 @@ private slots:
         plot.resize(900, 400);
         plot.SetSpan(TrendPlot::Span::All);
         plot.SetReadings(Series());
-        const QString atError = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 181000)));
+        const int middle = plot.PlotArea().center().y();  // what lies under a point of the plot
+        const QString atError = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 181000)), middle);
         QVERIFY2(atError.contains(QString::fromUtf8("Temperature [\u00b0C]: 42")), qPrintable(atError));
         QVERIFY2(atError.contains(QStringLiteral("Supply voltage [V]: 24.0")), qPrintable(atError));
         QVERIFY2(atError.contains(QStringLiteral("Error: 1")), qPrintable(atError));
-        const QString atMark = plot.DescribeAt(static_cast<int>(std::lround(plot.XOf(kStart + 240000))));
+        const QString atMark = plot.DescribeAt(static_cast<int>(std::lround(plot.XOf(kStart + 240000))), middle);
         QVERIFY2(atMark.contains(QStringLiteral("Current [mA] set to 2500")), qPrintable(atMark));
         // In the gap nothing is claimed.
-        const QString inGap = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 350000)));
+        const QString inGap = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 350000)), middle);
         QVERIFY2(!inGap.contains(QStringLiteral(":  ")) && !inGap.contains(QStringLiteral("Temperature")),
                  qPrintable(inGap));
-        QCOMPARE(plot.DescribeAt(0), QString());  // left of the plot
+        QCOMPARE(plot.DescribeAt(0, middle), QString());  // left of the plot
     }
 
     void the_last_ten_minutes_follow_the_newest_reading() {
