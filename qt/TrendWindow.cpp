@@ -174,7 +174,7 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     plot = new TrendPlot(this);
     spanChoice = new QComboBox(this);
     spanChoice->setObjectName(QStringLiteral("trendSpan"));
-    spanChoice->addItems({QStringLiteral("Last 10 minutes"), QStringLiteral("Last hour"), QStringLiteral("All")});
+    for (const char* name : kTrendSpanNames) spanChoice->addItem(QString::fromUtf8(name));
     connect(spanChoice, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { plot->SetSpan(static_cast<TrendSpan>(index)); });
     under = new QLabel(this);

@@ -6,6 +6,8 @@
 
 #include "state/ReadingFormat.h"
 
+const char* const kTrendSpanNames[3] = {"Last 10 minutes", "Last hour", "All"};
+
 namespace {
 constexpr TrendColor kTemperatureColor{200, 40, 40, 255};
 constexpr TrendColor kVoltageColor{30, 90, 200, 255};

@@ -15,6 +15,8 @@
 #include "state/Readings.h"
 
 enum class TrendSpan { TenMinutes, Hour, All };
+// The spans as the window's chooser names them, in that order.
+extern const char* const kTrendSpanNames[3];
 
 // The front end's font, as the model needs it for room and places.
 struct TrendFont {
