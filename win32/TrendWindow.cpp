@@ -19,7 +19,7 @@ constexpr UINT_PTR kTimer = 1;
 constexpr UINT kRefreshMs = 1000;
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, which older headers lack
 // Sizes at 96 dots per inch.
-constexpr int kWidth = 720, kHeight = 420, kLeastWidth = 420, kLeastHeight = 280;
+constexpr int kWidth = 800, kHeight = 440, kLeastWidth = 420, kLeastHeight = 280;
 constexpr int kMargin = 8, kRow = 24, kSpanWidth = 130, kButtonWidth = 90, kGap = 8;
 
 std::wstring WideOf(const std::string& utf8) {
@@ -118,29 +118,34 @@ TrendWindow::~TrendWindow() {
 }
 
 void TrendWindow::Show() {
-    if (!IsWindowVisible(window)) {
-        // Beside the main dialog, right or left where the screen has room, never over it;
-        // else where the system put it.
-        RECT main, self;
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        if (owner && GetWindowRect(owner, &main) && GetWindowRect(window, &self) &&
-            GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
-            const int w = self.right - self.left, h = self.bottom - self.top, gap = static_cast<int>(kGap * scale);
-            const RECT& work = monitor.rcWork;
-            const int y = std::max<int>(work.top, std::min<int>(main.top, work.bottom - h));
-            if (work.right - main.right - gap >= w) {
-                SetWindowPos(window, nullptr, main.right + gap, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            } else if (main.left - gap - w >= work.left) {
-                SetWindowPos(window, nullptr, main.left - gap - w, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-        }
-    }
+    if (!IsWindowVisible(window)) PlaceBesideOwner();
     Refresh();
     // Only a window someone looks at takes the store.
     SetTimer(window, kTimer, kRefreshMs, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
+}
+
+// Beside the main dialog, on the side with more room and narrowed to it if need be,
+// never over it; where neither side has room for the least width, where the system
+// put it.
+void TrendWindow::PlaceBesideOwner() {
+    RECT main, self;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!owner || !GetWindowRect(owner, &main) || !GetWindowRect(window, &self) ||
+        !GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const RECT& work = monitor.rcWork;
+    const int gap = static_cast<int>(kGap * scale);
+    const int right = work.right - main.right - gap, left = main.left - gap - work.left;
+    const int w = std::min<int>(self.right - self.left, std::max(right, left));
+    const int h = self.bottom - self.top;
+    if (w < static_cast<int>(kLeastWidth * scale)) return;
+    const int x = right >= left ? main.right + gap : main.left - gap - w;
+    const int y = std::max<int>(work.top, std::min<int>(main.top, work.bottom - h));
+    SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TrendWindow::Refresh() {
