@@ -64,17 +64,15 @@ void PaintText(HDC dc, const TrendItem& item, COLORREF color) {
 
 void PaintItem(HDC dc, const TrendItem& item, COLORREF color) {
     switch (item.kind) {
-        case TrendItem::Kind::Fill: {
-            const RECT rect = RectOf(item.rect);
-            HBRUSH brush = CreateSolidBrush(color);
-            FillRect(dc, &rect, brush);
-            DeleteObject(brush);
-            break;
-        }
+        case TrendItem::Kind::Fill:
         case TrendItem::Kind::Outline: {
             const RECT rect = RectOf(item.rect);
             HBRUSH brush = CreateSolidBrush(color);
-            FrameRect(dc, &rect, brush);
+            if (item.kind == TrendItem::Kind::Fill) {
+                FillRect(dc, &rect, brush);
+            } else {
+                FrameRect(dc, &rect, brush);
+            }
             DeleteObject(brush);
             break;
         }
