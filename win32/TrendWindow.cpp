@@ -118,6 +118,7 @@ TrendWindow::~TrendWindow() {
 }
 
 void TrendWindow::Show() {
+    if (!window) return;  // Windows refused to make it: nothing to show
     if (!IsWindowVisible(window)) PlaceBesideOwner();
     Refresh();
     // Only a window someone looks at takes the store.

@@ -11,7 +11,9 @@
 namespace {
 constexpr std::int64_t kDayMs = 86400000;
 // Zones change their offset months apart: looking every 6 hours finds each change.
+// A window of years (a clock once set wrong) is looked at in at most 2000 steps.
 constexpr std::int64_t kOffsetLookMs = 6 * 3600000;
+constexpr std::int64_t kMostOffsetLooks = 2000;
 constexpr int kMostValueSteps = 50;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
@@ -40,8 +42,9 @@ std::int64_t OffsetChange(std::int64_t before, std::int64_t after, std::int64_t 
 
 std::vector<Stretch> Stretches(std::int64_t startMs, std::int64_t endMs, const UtcOffset& offset) {
     std::vector<Stretch> stretches = {{startMs, offset(startMs)}};
+    const std::int64_t look = std::max(kOffsetLookMs, (endMs - startMs) / kMostOffsetLooks);
     for (std::int64_t at = startMs; at < endMs;) {
-        const std::int64_t next = std::min(endMs, at + kOffsetLookMs);
+        const std::int64_t next = std::min(endMs, at + look);
         const std::int64_t was = stretches.back().offsetMs;
         if (offset(next) != was) {
             const std::int64_t change = OffsetChange(at, next, was, offset);

@@ -83,8 +83,16 @@ TEST(TrendAxes, ticks_fall_on_round_local_times_across_midnight_and_clock_change
         EXPECT_EQ(ticks.front().timeMs, c.firstMs);
         for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i - 1].timeMs, ticks[i].timeMs);
     }
-    // A step far too fine for the window is cut short, never a hang.
+    // A step far too fine for the window is cut short, never a hang; a window of
+    // decades (a clock once set wrong) asks the zone a bounded number of times.
     EXPECT_EQ(TimeTicks(0, 100 * 86400000LL, 10000, Zone(0, 0, 0)).size(), kMaxTimeTicks);
+    int asked = 0;
+    const UtcOffset counted = [&](std::int64_t) {
+        ++asked;
+        return std::int64_t{0};
+    };
+    EXPECT_FALSE(TimeTicks(0, Utc(2026, 1, 1, 0), 30 * 86400000LL, counted).empty());
+    EXPECT_LE(asked, 2100);
     EXPECT_EQ(RoundTimeStep(70000), 120000);
     EXPECT_EQ(RoundTimeStep(2 * 86400000LL + 1), 3 * 86400000LL);
 }
