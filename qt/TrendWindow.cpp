@@ -1,7 +1,5 @@
 #include "qt/TrendWindow.h"
 
-#include <algorithm>
-
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
