@@ -1,6 +1,7 @@
 // Prints what the trend costs with a full status store (a day of polls and more): the
-// store's snapshot, and one paint of the whole session and of the last 10 minutes at
-// 1200 x 600, medians over 20. One figure a line as "name value".
+// store's snapshot, the shared model's scene of the whole session, and one paint (scene
+// and QPainter) of the whole session and of the last 10 minutes at 1200 x 600, medians
+// over 20. One figure a line as "name value".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,8 +10,9 @@
 #include <QApplication>
 #include <QImage>
 
-#include "state/Readings.h"
+#include "frontend/trend/TrendModel.h"
 #include "qt/TrendWindow.h"
+#include "state/Readings.h"
 
 namespace {
 template <typename Work>
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
     }
     std::vector<Reading> readings;
     std::printf("trend_snapshot_ms %.2f\n", MedianMs([&] { readings = StatusReadings.Snapshot(); }));
+    TrendModel model(TrendFont{13, [](const std::string& text) { return static_cast<int>(text.size()) * 7; }});
+    model.SetSize(1200, 600);
+    model.SetSpan(TrendSpan::All);
+    model.SetReadings(readings, readings.back().timeMs);
+    std::printf("trend_scene_all_ms %.2f\n", MedianMs([&] { model.Scene(); }));
     TrendPlot plot;
     plot.resize(1200, 600);
     plot.SetReadings(readings);

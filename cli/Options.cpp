@@ -20,8 +20,8 @@ const char kCliUsage[] =
     "  diff FILE.xml              the file against the controller, nothing sent\n"
     "  show FILE.xml              a parameter file's values, checked as Open checks them (no port)\n"
     "  passwd                     change the password: the current one is the login password\n"
-    "  monitor                    temperature, supply voltage and error, one reading a line as the\n"
-    "                             desktop program polls them, until Ctrl+C or --count readings\n"
+    "  monitor                    temperature, supply voltage and error read back to back, one\n"
+    "                             row of all three each interval, until Ctrl+C or --count rows\n"
     "\n"
     "options (--name VALUE or --name=VALUE):\n"
     "  --port COMn|PATH           the port (needed by every command but ports)\n"
@@ -34,9 +34,9 @@ const char kCliUsage[] =
     "  --json                     print the result as one JSON object\n"
     "  --quiet                    no progress lines and no notices (the result is printed)\n"
     "  --log FILE                 write the console traffic to FILE, passwords masked\n"
-    "  --interval SECONDS         monitor: the pause between two polls (default 2)\n"
-    "  --count N                  monitor: stop after N readings\n"
-    "  --csv                      monitor: CSV under a header (--json: one JSON object a line)\n"
+    "  --interval SECONDS         monitor: a row every SECONDS (default 2)\n"
+    "  --count N                  monitor: stop after N rows\n"
+    "  --csv                      monitor: CSV under a header (--json: one JSON object a row)\n"
     "  -h, --help                 this text\n"
     "  --version                  the program's version\n"
     "\n"
@@ -60,7 +60,7 @@ bool Seconds(const std::string& text, double* seconds) {
     return true;
 }
 
-// A count of readings: 1 or more, digits only.
+// A count of rows: 1 or more, digits only.
 bool Count(const std::string& text, long* count) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     *count = std::atol(text.c_str());

@@ -1,42 +1,45 @@
 #pragma once
 // View > Trend: the session's temperature and supply voltage over time, on two axes
 // with their units, the error state as a band, starts, stops and parameter changes as
-// marks, and the values under the mouse. Drawn from the status store, which the worker
-// fills; it shows what the last session recorded while logged out. Saves as CSV (the
-// store's readings) and as PNG (the drawing). User interface thread only.
+// marks, and the values under the mouse. What it shows is the shared TrendModel's;
+// this only paints its scene. Taken from the status store, which the worker fills; it
+// shows what the last session recorded while logged out. Saves as CSV (the store's
+// readings) and as PNG (the drawing), each through the safe replace. User interface
+// thread only.
 #include <cstdint>
 #include <vector>
 
-#include <QColor>
 #include <QWidget>
 
+#include "frontend/trend/TrendModel.h"
 #include "state/Readings.h"
 
 class QComboBox;
 class QLabel;
 class QTimer;
 
+// Paints the shared trend model's scene with QPainter and hands it the mouse.
 class TrendPlot : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Span { TenMinutes, Hour, All };
+    using Span = TrendSpan;
 
     explicit TrendPlot(QWidget* parent = nullptr);
 
     // The readings to draw, oldest first.
     void SetReadings(std::vector<Reading> readings);
     void SetSpan(Span span);
-    const std::vector<Reading>& Readings() const { return readings; }
+    const std::vector<Reading>& Readings() const { return model.Readings(); }
 
     // Where things land in the drawing, for pointing into it.
     QRect PlotArea() const;
-    double XOf(std::int64_t timeMs) const;
-    double TemperatureY(double celsius) const;
-    double VoltageY(double volts) const;
-    // The values at the moment under x: time, temperature, supply voltage, error and
-    // any mark there.
-    QString DescribeAt(int x) const;
+    double XOf(std::int64_t timeMs) const { return Model().XOf(timeMs); }
+    double TemperatureY(double celsius) const { return Model().TemperatureY(celsius); }
+    double VoltageY(double volts) const { return Model().VoltageY(volts); }
+    // The values at the moment under (x, y): time, temperature, supply voltage, error
+    // and any mark there; empty outside the plot.
+    QString DescribeAt(int x, int y) const;
 
 signals:
     void Hovered(const QString& text);
@@ -45,31 +48,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    struct Range {
-        double low = 0;
-        double high = 1;
-        double step = 1;
-    };
-    struct LegendEntry {
-        QColor color;
-        QString name;
-        QPoint at;  // the colour's left edge, on the row's middle
-    };
-    std::vector<LegendEntry> Legend() const;
-    void Fit();
-    std::int64_t TimeAt(int x) const;
+    // The model at the widget's present size and font.
+    const TrendModel& Model() const;
 
-    std::vector<Reading> readings;
-    Span span = Span::TenMinutes;
-    std::int64_t startMs = 0;
-    std::int64_t endMs = 1;
-    Range temperature;
-    Range voltage;
-    int hoverX = -1;
-    mutable QRect cachedArea;
-    mutable QSize cachedAreaSize;
+    mutable TrendModel model;
+    mutable QSize modelSize;
 };
 
 class TrendWindow : public QWidget {

@@ -176,7 +176,6 @@ HMENU BuildMainMenu(HACCEL* keys) {
             AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), title.c_str());
             currentTitle = item.menu;
         }
-        if (item.id == MenuTrend) continue;  // the trend is drawn by the Qt program only
         if (!item.text) {
             AppendMenuW(current, MF_SEPARATOR, 0, nullptr);
             continue;

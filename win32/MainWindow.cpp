@@ -11,6 +11,7 @@
 #include "win32/DialogBuilder.h"
 #include "win32/ToolTips.h"
 #include "win32/TrafficWindow.h"
+#include "win32/TrendWindow.h"
 #include "win32/UserGuide.h"
 
 namespace {
@@ -42,6 +43,7 @@ MainWindow::~MainWindow() {
         if (GetWindowRect(window, &place)) Registry::SetMainPosition({place.left, place.top});
     }
     traffic.reset();
+    trend.reset();
     if (keys) DestroyAcceleratorTable(keys);
 }
 
@@ -167,6 +169,10 @@ void MainWindow::ShowPortInUse(const char16_t* text) {
 
 void MainWindow::ShowWindow(int menuId) {
     if (menuId == MenuTraffic) traffic->Show();
+    if (menuId == MenuTrend) {
+        if (!trend) trend = std::make_unique<TrendWindow>(window);
+        trend->Show();
+    }
     if (menuId == MenuUserGuide) ShowUserGuide(window, prompts);
 }
 

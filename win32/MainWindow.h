@@ -14,6 +14,7 @@
 #include "win32/Registry.h"
 
 class TrafficWindow;
+class TrendWindow;
 
 class MainWindow : public DialogWindow, private MainWindowView {
 public:
@@ -55,4 +56,5 @@ private:
     HWND statusBar = nullptr;
     HWND tips = nullptr;
     std::unique_ptr<TrafficWindow> traffic;  // collecting from the start
+    std::unique_ptr<TrendWindow> trend;      // made when first shown
 };

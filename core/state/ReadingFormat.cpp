@@ -11,10 +11,8 @@
 #include "state/TextOps.h"
 
 const char kReadingsCsvHeader[] = "time,temperature_c,supply_voltage_v,error,event";
+const char kSampleCsvHeader[] = "time,temperature_c,supply_voltage_v,error";
 
-namespace {
-// Days since 1970-01-01 to a civil date, for any day and without the C library's
-// shared state.
 void CivilFromDays(std::int64_t days, int* year, unsigned* month, unsigned* day) {
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -27,6 +25,16 @@ void CivilFromDays(std::int64_t days, int* year, unsigned* month, unsigned* day)
     *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2));
 }
 
+std::int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
+    const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(y - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+namespace {
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 // Whole numbers without a fraction; others as the controller would write them.
@@ -53,13 +61,15 @@ std::string Loaded(unsigned id) {
     return text;
 }
 
-const char* JsonKey(ReadingKind kind) {
-    switch (kind) {
-        case ReadingKind::Temperature: return "temperature";
-        case ReadingKind::SupplyVoltage: return "supply_voltage";
-        case ReadingKind::Error: return "error";
-        default: return "event";
+constexpr const char* kJsonKeys[3] = {"temperature", "supply_voltage", "error"};
+
+std::string LocalTimeText(std::int64_t timeMs) {
+    std::tm local{};
+    char when[40] = "";
+    if (ToLocalTime(static_cast<std::time_t>(FloorDiv(timeMs, 1000)), &local)) {
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     }
+    return when;
 }
 }  // namespace
 
@@ -122,18 +132,30 @@ std::string CsvLine(const Reading& reading) {
     }
 }
 
-std::string JsonLine(const Reading& reading) {
-    const bool poll = reading.kind <= ReadingKind::Error;
-    return "{\"time\":" + JsonQuoted(IsoTimeUtc(reading.timeMs)) + ",\"" + JsonKey(reading.kind) +
-           "\":" + (poll ? ReadingValueText(reading) : JsonQuoted(EventText(reading))) + "}";
+std::string ReadingsCsv(const std::vector<Reading>& readings) {
+    std::string text = std::string(kReadingsCsvHeader) + "\n";
+    for (const Reading& r : readings) text += CsvLine(r) + "\n";
+    return text;
 }
 
-std::string TextLine(const Reading& reading) {
-    std::tm local{};
-    char when[40] = "";
-    if (ToLocalTime(static_cast<std::time_t>(FloorDiv(reading.timeMs, 1000)), &local)) {
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+std::string CsvLine(const StatusSample& sample) {
+    std::string line = IsoTimeUtc(sample.timeMs);
+    for (int i = 0; i < 3; ++i) line += "," + (sample.taken[i] ? ReadingValueText(sample.readings[i]) : std::string());
+    return line;
+}
+
+std::string JsonLine(const StatusSample& sample) {
+    std::string line = "{\"time\":" + JsonQuoted(IsoTimeUtc(sample.timeMs));
+    for (int i = 0; i < 3; ++i) {
+        line += std::string(",\"") + kJsonKeys[i] + "\":" + (sample.taken[i] ? ReadingValueText(sample.readings[i]) : "null");
     }
-    if (reading.kind > ReadingKind::Error) return std::string(when) + "  " + EventText(reading);
-    return std::string(when) + "  " + ReadingCaption(reading.kind) + ": " + ReadingValueText(reading);
+    return line + "}";
+}
+
+std::string TextLine(const StatusSample& sample) {
+    std::string line = LocalTimeText(sample.timeMs);
+    for (int i = 0; i < 3; ++i) {
+        if (sample.taken[i]) line += "  " + ReadingCaption(sample.readings[i].kind) + ": " + ReadingValueText(sample.readings[i]);
+    }
+    return line;
 }

@@ -516,46 +516,46 @@ TEST_F(Cli, info_and_the_log_of_the_traffic_with_the_password_masked) {
     EXPECT_EQ(r.err, "zl-cli: Connected to newer Firmware - use updated version of ZL-Config\n");
 }
 
-// The desktop program's polls, a reading a line as each comes: a warming unit's
-// temperature climbs, its supply sags and its error appears; a pulled line ends the
-// run with 4 after the readings it took.
-TEST_F(Cli, monitor_prints_each_poll_as_it_comes) {
+// A sample at each interval, temperature, supply voltage and error read back to back,
+// one row holding all three: a warming unit's temperature climbs, its supply sags and
+// its error appears; a pulled line ends the run with 4 after the whole samples it took.
+TEST_F(Cli, monitor_prints_a_whole_sample_a_row) {
     // Each read finds it 2 degrees warmer; at 37 the unit reports error 1.
     sim.WithConsole([](ControllerConsole& c) { c.SetStatusCourse(2, 100, 37); });
     sim.ClearTranscript();
-    CliResult r = RunCli({"--port", Com(1), "monitor", "--count", "4", "--csv", "--interval", "0.1"});
+    CliResult r = RunCli({"--port", Com(1), "monitor", "--count", "3", "--csv", "--interval", "0.1"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Commands(), LoginThen({"Ver", "/Status/Temperature ", "/Status/SupplyVoltage ", "/Status/Error ",
-                                     "/Status/Temperature "}));
+    const std::vector<std::string> sample = {"/Status/Temperature ", "/Status/SupplyVoltage ", "/Status/Error "};
+    std::vector<std::string> sent = {"Ver"};
+    for (int i = 0; i < 3; ++i) sent.insert(sent.end(), sample.begin(), sample.end());
+    EXPECT_EQ(Commands(), LoginThen(sent));
     // The times, ISO 8601 in UTC, are the only thing that varies.
     const std::regex time("(^|\n)\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ,");
     EXPECT_EQ(std::regex_replace(r.out, time, "$1T,"),
-              "time,temperature_c,supply_voltage_v,error,event\n"
-              "T,35,,,\nT,,24.0,,\nT,,,1,\nT,37,,,\n")
+              "time,temperature_c,supply_voltage_v,error\n"
+              "T,35,24.0,1\nT,37,23.9,1\nT,39,23.8,1\n")
         << r.out;
     EXPECT_EQ(r.err, "");
 
-    r = RunCli({"--port", Com(1), "monitor", "--count=2", "--json", "--interval=0.1"});
+    r = RunCli({"--port", Com(1), "monitor", "--count=1", "--json", "--interval=0.1"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(std::regex_replace(r.out, std::regex("\"time\":\"[-0-9T:]+Z\""), "\"time\":T"),
-              "{\"time\":T,\"temperature\":39}\n{\"time\":T,\"supply_voltage\":23.9}\n")
+              "{\"time\":T,\"temperature\":41,\"supply_voltage\":23.7,\"error\":1}\n")
         << r.out;
 
     r = RunCli({"--port", Com(1), "monitor", "--count", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  "
-                                                   "Temperature \\[\u00b0C\\]: 41\n")))
+                                                   "Temperature \\[\u00b0C\\]: 43  Supply voltage \\[V\\]: 23.6  Error: 1\n")))
         << r.out;
 
-    // The login, Ver and one poll are answered, then the line is gone.
-    sim.WithConsole([](ControllerConsole& c) { c.HangUpAfterCommands(5); });
+    // The login, Ver and one whole sample are answered, then the line is gone: the
+    // sample it cut short is no row.
+    sim.WithConsole([](ControllerConsole& c) { c.HangUpAfterCommands(7); });
     r = RunCli({"--port", Com(1), "monitor", "--csv", "--interval", "0.1"});
     EXPECT_EQ(r.code, 4);
-    // The readings taken before the line went are printed; on a loaded machine the
-    // simulator may answer one more poll before its hang-up takes hold.
-    const std::string taken = std::regex_replace(r.out, time, "$1T,");
-    const std::string first = "time,temperature_c,supply_voltage_v,error,event\nT,43,,,\n";
-    EXPECT_TRUE(taken == first || taken == first + "T,,23.8,,\n") << r.out;
+    EXPECT_EQ(std::regex_replace(r.out, time, "$1T,"), "time,temperature_c,supply_voltage_v,error\nT,45,23.5,1\n")
+        << r.out;
     EXPECT_EQ(r.LastError(), "zl-cli: Connection Lost!");
 }
 
@@ -647,12 +647,12 @@ TEST_F(Cli, a_reader_that_closes_the_pipe_ends_the_run_quietly_with_141) {
         int linesRead;  // before the reader goes
         std::vector<std::string> sent;
     };
-    // Between two polls, Linux sees the reader go; Windows cannot ask a pipe for its
+    // Between two samples, Linux sees the reader go; Windows cannot ask a pipe for its
     // reader, so there the next line written tells, and the polls come quicker.
     const bool windows = WindowsProgram() != nullptr;
     const Case cases[] = {
         {{"--port", Com(1), "monitor", "--csv", "--interval", windows ? "0.1" : "60"}, 2,
-         LoginThen({"Ver", "/Status/Temperature "})},
+         LoginThen({"Ver", "/Status/Temperature ", "/Status/SupplyVoltage ", "/Status/Error "})},
         {{"--port", Com(1), "get", "TimeOn"}, 0, SwitchUserThen({"Ver", "/Config/TimeOn "})},
     };
     for (const Case& c : cases) {

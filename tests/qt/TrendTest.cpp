@@ -8,37 +8,13 @@
 #include "state/Readings.h"
 #include "state/ParameterTable.h"
 #include "qt/TrendWindow.h"
+#include "support/TrendSeries.h"
 #include "UiSupport.h"
 
 namespace {
-constexpr std::int64_t kStart = 1796949600000;  // 2026-12-11 00:40:00 UTC
-
-Reading At(int seconds, ReadingKind kind, double value, int parameter = -1) {
-    Reading r;
-    r.timeMs = kStart + seconds * 1000LL;
-    r.kind = kind;
-    r.value = value;
-    r.parameter = parameter;
-    return r;
-}
-
-// A unit warming from 30 to 50 degrees over 300 s, polled every 2 s in rotation, its
-// supply at 24 V; error 1 from 150 s to 210 s; started at 60 s, Current changed at
-// 240 s; then no polls for 100 s (logged out) and 50 s more at 50 degrees.
-std::vector<Reading> Series() {
-    std::vector<Reading> series;
-    for (int s = 0; s <= 450; s += 2) {
-        if (s > 300 && s < 400) continue;
-        switch (s / 2 % 3) {
-            case 0: series.push_back(At(s, ReadingKind::Temperature, s <= 300 ? 30 + s / 15.0 : 50)); break;
-            case 1: series.push_back(At(s, ReadingKind::SupplyVoltage, 24.0)); break;
-            default: series.push_back(At(s, ReadingKind::Error, s >= 150 && s < 210 ? 1 : 0)); break;
-        }
-        if (s == 60) series.push_back(At(s, ReadingKind::Started, 0));
-        if (s == 240) series.push_back(At(s, ReadingKind::Written, 2500, ParamCurrent));
-    }
-    return series;
-}
+using trend_series::At;
+using trend_series::kStart;
+using trend_series::Series;
 
 bool Near(QRgb pixel, const QColor& color, int tolerance) {
     return std::abs(qRed(pixel) - color.red()) <= tolerance && std::abs(qGreen(pixel) - color.green()) <= tolerance &&
@@ -113,17 +89,18 @@ private slots:
         plot.resize(900, 400);
         plot.SetSpan(TrendPlot::Span::All);
         plot.SetReadings(Series());
-        const QString atError = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 181000)));
+        const int middle = plot.PlotArea().center().y();  // what lies under a point of the plot
+        const QString atError = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 181000)), middle);
         QVERIFY2(atError.contains(QString::fromUtf8("Temperature [\u00b0C]: 42")), qPrintable(atError));
         QVERIFY2(atError.contains(QStringLiteral("Supply voltage [V]: 24.0")), qPrintable(atError));
         QVERIFY2(atError.contains(QStringLiteral("Error: 1")), qPrintable(atError));
-        const QString atMark = plot.DescribeAt(static_cast<int>(std::lround(plot.XOf(kStart + 240000))));
+        const QString atMark = plot.DescribeAt(static_cast<int>(std::lround(plot.XOf(kStart + 240000))), middle);
         QVERIFY2(atMark.contains(QStringLiteral("Current [mA] set to 2500")), qPrintable(atMark));
         // In the gap nothing is claimed.
-        const QString inGap = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 350000)));
+        const QString inGap = plot.DescribeAt(static_cast<int>(plot.XOf(kStart + 350000)), middle);
         QVERIFY2(!inGap.contains(QStringLiteral(":  ")) && !inGap.contains(QStringLiteral("Temperature")),
                  qPrintable(inGap));
-        QCOMPARE(plot.DescribeAt(0), QString());  // left of the plot
+        QCOMPARE(plot.DescribeAt(0, middle), QString());  // left of the plot
     }
 
     void the_last_ten_minutes_follow_the_newest_reading() {

@@ -87,7 +87,8 @@ TEST(ReadingFormat, iso_times_in_utc_across_the_calendar) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(IsoTimeUtc(ms), text) << ms;
 }
 
-TEST(ReadingFormat, each_reading_as_a_csv_json_and_plain_line) {
+// The trend's CSV: a reading a line, an event in the status bar's words.
+TEST(ReadingFormat, each_reading_as_a_csv_line_and_an_event_in_words) {
     Reading written;
     written.timeMs = 1796949602000;
     written.kind = ReadingKind::Written;
@@ -99,38 +100,96 @@ TEST(ReadingFormat, each_reading_as_a_csv_json_and_plain_line) {
     struct Case {
         Reading reading;
         const char* csv;
-        const char* json;
-        const char* caption;  // the plain line after its time
+        const char* words;  // the value as the window shows it, or the event's words
     };
     const Case cases[] = {
-        {Poll(ReadingKind::Temperature, 35, 1796949602000), "2026-12-11T00:40:02Z,35,,,",
-         R"({"time":"2026-12-11T00:40:02Z","temperature":35})", "Temperature [\u00b0C]: 35"},
-        {Poll(ReadingKind::Temperature, 35.5, 1796949602000), "2026-12-11T00:40:02Z,35.5,,,",
-         R"({"time":"2026-12-11T00:40:02Z","temperature":35.5})", "Temperature [\u00b0C]: 35.5"},
-        {Poll(ReadingKind::SupplyVoltage, 23.95, 1796949602000), "2026-12-11T00:40:02Z,,24.0,,",
-         R"({"time":"2026-12-11T00:40:02Z","supply_voltage":24.0})", "Supply voltage [V]: 24.0"},
-        {Poll(ReadingKind::Error, 3, 1796949602000), "2026-12-11T00:40:02Z,,,3,",
-         R"({"time":"2026-12-11T00:40:02Z","error":3})", "Error: 3"},
-        {written, "2026-12-11T00:40:02Z,,,,Current [mA] set to 2500",
-         R"({"time":"2026-12-11T00:40:02Z","event":"Current [mA] set to 2500"})", "Current [mA] set to 2500"},
-        {source, "2026-12-11T00:40:02Z,,,,Trigger source set to external",
-         R"({"time":"2026-12-11T00:40:02Z","event":"Trigger source set to external"})",
-         "Trigger source set to external"},
-        {Poll(ReadingKind::Started, 0, 1796949602000), "2026-12-11T00:40:02Z,,,,Started",
-         R"({"time":"2026-12-11T00:40:02Z","event":"Started"})", "Started"},
-        {Poll(ReadingKind::Stopped, 0, 1796949602000), "2026-12-11T00:40:02Z,,,,Stopped",
-         R"({"time":"2026-12-11T00:40:02Z","event":"Stopped"})", "Stopped"},
+        {Poll(ReadingKind::Temperature, 35, 1796949602000), "2026-12-11T00:40:02Z,35,,,", "35"},
+        {Poll(ReadingKind::Temperature, 35.5, 1796949602000), "2026-12-11T00:40:02Z,35.5,,,", "35.5"},
+        {Poll(ReadingKind::SupplyVoltage, 23.95, 1796949602000), "2026-12-11T00:40:02Z,,24.0,,", "24.0"},
+        {Poll(ReadingKind::Error, 3, 1796949602000), "2026-12-11T00:40:02Z,,,3,", "3"},
+        {written, "2026-12-11T00:40:02Z,,,,Current [mA] set to 2500", "Current [mA] set to 2500"},
+        {source, "2026-12-11T00:40:02Z,,,,Trigger source set to external", "Trigger source set to external"},
+        {Poll(ReadingKind::Started, 0, 1796949602000), "2026-12-11T00:40:02Z,,,,Started", "Started"},
+        {Poll(ReadingKind::Stopped, 0, 1796949602000), "2026-12-11T00:40:02Z,,,,Stopped", "Stopped"},
     };
     EXPECT_STREQ(kReadingsCsvHeader, "time,temperature_c,supply_voltage_v,error,event");
+    std::vector<Reading> all;
+    std::string file = std::string(kReadingsCsvHeader) + "\n";
     for (const Case& c : cases) {
         EXPECT_EQ(CsvLine(c.reading), c.csv);
-        EXPECT_EQ(JsonLine(c.reading), c.json);
-        const std::string line = TextLine(c.reading);
-        // "2026-12-11 00:40:02  " in local time, then the words.
-        ASSERT_GT(line.size(), 21u);
-        EXPECT_EQ(line.substr(21), c.caption);
+        const bool poll = c.reading.kind <= ReadingKind::Error;
+        EXPECT_EQ(poll ? ReadingValueText(c.reading) : EventText(c.reading), c.words);
+        all.push_back(c.reading);
+        file += std::string(c.csv) + "\n";
+    }
+    EXPECT_EQ(ReadingsCsv(all), file);
+    EXPECT_EQ(ReadingsCsv({}), std::string(kReadingsCsvHeader) + "\n");
+}
+
+// zl-cli monitor's rows: the three values of a sample side by side, a value the
+// controller gave no number for empty (CSV), null (JSON) or left out (plain line).
+TEST(ReadingFormat, a_sample_as_one_csv_json_and_plain_row) {
+    auto sample = [](bool t, bool v, bool e) {
+        StatusSample s;
+        s.timeMs = 1796949602000;
+        const bool taken[3] = {t, v, e};
+        const Reading values[3] = {Poll(ReadingKind::Temperature, 35.5), Poll(ReadingKind::SupplyVoltage, 23.95),
+                                   Poll(ReadingKind::Error, 1)};
+        for (int i = 0; i < 3; ++i) {
+            s.taken[i] = taken[i];
+            s.readings[i] = values[i];
+        }
+        return s;
+    };
+    struct Case {
+        StatusSample sample;
+        const char* csv;
+        const char* json;
+        const char* words;  // the plain line after its time
+    };
+    const Case cases[] = {
+        {sample(true, true, true), "2026-12-11T00:40:02Z,35.5,24.0,1",
+         R"({"time":"2026-12-11T00:40:02Z","temperature":35.5,"supply_voltage":24.0,"error":1})",
+         "  Temperature [\u00b0C]: 35.5  Supply voltage [V]: 24.0  Error: 1"},
+        {sample(false, true, true), "2026-12-11T00:40:02Z,,24.0,1",
+         R"({"time":"2026-12-11T00:40:02Z","temperature":null,"supply_voltage":24.0,"error":1})",
+         "  Supply voltage [V]: 24.0  Error: 1"},
+        {sample(true, false, false), "2026-12-11T00:40:02Z,35.5,,",
+         R"({"time":"2026-12-11T00:40:02Z","temperature":35.5,"supply_voltage":null,"error":null})",
+         "  Temperature [\u00b0C]: 35.5"},
+    };
+    EXPECT_STREQ(kSampleCsvHeader, "time,temperature_c,supply_voltage_v,error");
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvLine(c.sample), c.csv);
+        EXPECT_EQ(JsonLine(c.sample), c.json);
+        const std::string line = TextLine(c.sample);
+        // "2026-12-11 00:40:02" in local time, then the words.
+        ASSERT_GT(line.size(), 19u);
+        EXPECT_EQ(line.substr(19), c.words);
         EXPECT_EQ(line[4], '-');
         EXPECT_EQ(line[13], ':');
+    }
+}
+
+// The civil calendar both ways, across leap days and centuries.
+TEST(ReadingFormat, days_and_civil_dates_both_ways) {
+    struct Case {
+        std::int64_t days;
+        int year;
+        unsigned month, day;
+    };
+    const Case cases[] = {
+        {0, 1970, 1, 1}, {-1, 1969, 12, 31}, {11016, 2000, 2, 29}, {19782, 2024, 2, 29},
+        {20798, 2026, 12, 11}, {47541, 2100, 3, 1}, {-719468, 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        int year;
+        unsigned month, day;
+        CivilFromDays(c.days, &year, &month, &day);
+        EXPECT_EQ(year, c.year) << c.days;
+        EXPECT_EQ(month, c.month) << c.days;
+        EXPECT_EQ(day, c.day) << c.days;
+        EXPECT_EQ(DaysFromCivil(c.year, c.month, c.day), c.days) << c.days;
     }
 }
 

@@ -1,0 +1,321 @@
+#include "win32/TrendWindow.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "platform/SafeFile.h"
+#include "resources/StringTable.h"
+#include "state/ReadingFormat.h"
+#include "win32/Prompts.h"
+#include "win32/Resources.h"
+#include "win32/TrendPainter.h"
+
+namespace {
+constexpr wchar_t kClassName[] = L"ZL-Config trend";
+constexpr wchar_t kPlotClassName[] = L"ZL-Config trend plot";
+constexpr int kSpan = 101, kSaveCsv = 102, kSavePng = 103;
+constexpr UINT_PTR kTimer = 1;
+constexpr UINT kRefreshMs = 1000;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, which older headers lack
+// Sizes at 96 dots per inch.
+constexpr int kWidth = 800, kHeight = 440, kLeastWidth = 420, kLeastHeight = 280;
+constexpr int kMargin = 8, kRow = 24, kSpanWidth = 130, kButtonWidth = 90, kGap = 8;
+
+std::wstring WideOf(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(0, n)), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
+}
+
+UINT SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// The window's own DPI where Windows tells it (10 from 1607 on), else the system's.
+UINT WindowDpi(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto forWindow = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = forWindow ? forWindow(window) : 0;
+    return dpi > 0 ? dpi : SystemDpi();
+}
+
+// The system's message font, at `dpi` (Windows gives it at the system's).
+HFONT MessageFont(UINT dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+    }
+    return CreateFontW(-MulDiv(9, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
+}
+
+TrendColor SystemColor(int index) {
+    const COLORREF color = GetSysColor(index);
+    return {GetRValue(color), GetGValue(color), GetBValue(color), 255};
+}
+
+void Register(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource));
+    RegisterClassExW(&windowClass);  // a second window finds it registered
+}
+
+HWND Child(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id, void* self = nullptr) {
+    return CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), self);
+}
+
+TrendWindow* Owner(HWND window, UINT message, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    return reinterpret_cast<TrendWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+bool Written(const std::string& path, const std::string& contents) {
+    return ReplaceFileContents(path.c_str(), contents.data(), contents.size()) == kErrorSuccess;
+}
+}  // namespace
+
+TrendWindow::TrendWindow(HWND owner) : owner(owner), model(TrendFont{}) {
+    Register(kClassName, Procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    Register(kPlotClassName, PlotProcedure, nullptr);  // it paints every pixel itself
+    const std::wstring title = std::wstring(L"Trend - ") + Caption();
+    window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight,
+                             owner, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window) return;
+    plot = Child(window, kPlotClassName, L"", 0, 0, this);
+    spanChoice = Child(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kSpan);
+    for (const char* name : kTrendSpanNames) SendMessageW(spanChoice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideOf(name).c_str()));
+    SendMessageW(spanChoice, CB_SETCURSEL, static_cast<WPARAM>(model.Span()), 0);
+    under = Child(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
+    saveCsv = Child(window, L"BUTTON", L"Save CSV...", BS_PUSHBUTTON | WS_TABSTOP, kSaveCsv);
+    savePng = Child(window, L"BUTTON", L"Save PNG...", BS_PUSHBUTTON | WS_TABSTOP, kSavePng);
+    UseDpi(WindowDpi(window));
+    SetWindowPos(window, nullptr, 0, 0, static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+}
+
+TrendWindow::~TrendWindow() {
+    if (window) DestroyWindow(window);
+    if (font) DeleteObject(font);
+}
+
+void TrendWindow::Show() {
+    if (!window) return;  // Windows refused to make it: nothing to show
+    if (!IsWindowVisible(window)) PlaceBesideOwner();
+    Refresh();
+    // Only a window someone looks at takes the store.
+    SetTimer(window, kTimer, kRefreshMs, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+}
+
+// Beside the main dialog, on the side with more room and narrowed to it if need be,
+// never over it; where neither side has room for the least width, where the system
+// put it.
+void TrendWindow::PlaceBesideOwner() {
+    RECT main, self;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!owner || !GetWindowRect(owner, &main) || !GetWindowRect(window, &self) ||
+        !GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const RECT& work = monitor.rcWork;
+    const int gap = static_cast<int>(kGap * scale);
+    const int right = work.right - main.right - gap, left = main.left - gap - work.left;
+    const int w = std::min<int>(self.right - self.left, std::max(right, left));
+    const int h = self.bottom - self.top;
+    if (w < static_cast<int>(kLeastWidth * scale)) return;
+    const int x = right >= left ? main.right + gap : main.left - gap - w;
+    const int y = std::max<int>(work.top, std::min<int>(main.top, work.bottom - h));
+    SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TrendWindow::Refresh() {
+    const std::uint64_t added = StatusReadings.Added();
+    if (added == seen) return;
+    seen = added;
+    model.SetReadings(StatusReadings.Snapshot(), NowMs());
+    InvalidateRect(plot, nullptr, FALSE);
+    ShowUnderPointer();
+}
+
+void TrendWindow::UseDpi(UINT dpi) {
+    scale = dpi / 96.0;
+    HFONT old = font;
+    font = MessageFont(dpi);
+    for (HWND child : {spanChoice, under, saveCsv, savePng}) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (old) DeleteObject(old);
+    model.SetFont(GdiTrendFont(font));
+    RECT client;
+    GetClientRect(plot, &client);
+    model.SetSize(client.right, client.bottom, scale);
+}
+
+void TrendWindow::LayOut() {
+    RECT client;
+    GetClientRect(window, &client);
+    auto px = [&](int size) { return static_cast<int>(size * scale + 0.5); };
+    const int margin = px(kMargin), row = px(kRow), gap = px(kGap);
+    const int y = client.bottom - margin - row;
+    MoveWindow(plot, 0, 0, client.right, std::max(0, y - margin), TRUE);
+    // The drop-down list's height is its list's; its box is as high as its font makes it.
+    MoveWindow(spanChoice, margin, y, px(kSpanWidth), row * 8, TRUE);
+    const int buttons = client.right - margin - 2 * px(kButtonWidth) - gap;
+    const int left = margin + px(kSpanWidth) + gap;
+    MoveWindow(under, left, y + px(4), std::max(0, buttons - gap - left), row - px(4), TRUE);
+    MoveWindow(saveCsv, buttons, y, px(kButtonWidth), row, TRUE);
+    MoveWindow(savePng, buttons + px(kButtonWidth) + gap, y, px(kButtonWidth), row, TRUE);
+}
+
+void TrendWindow::PaintPlot() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(plot, &paint);
+    RECT client;
+    GetClientRect(plot, &client);
+    // Painted off screen and copied at once: no flicker at each refresh.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    model.SetColors(SystemColor(COLOR_WINDOW), SystemColor(COLOR_WINDOWTEXT));
+    PaintTrendScene(memory, model.Scene(), font);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(plot, &paint);
+}
+
+void TrendWindow::ShowUnderPointer() {
+    const std::string text = pointer.x >= 0 ? model.Describe(model.At(pointer.x, pointer.y)) : std::string();
+    SetWindowTextW(under, WideOf(text).c_str());
+}
+
+bool TrendWindow::SaveCsv(const std::string& path) const { return Written(path, ReadingsCsv(model.Readings())); }
+
+bool TrendWindow::SavePng(const std::string& path) const {
+    // The picture as the plot shows it, without the pointer's line.
+    TrendModel shown = model;
+    shown.SetPointer(-1);
+    TrendPicture picture;
+    std::string png;
+    return RenderTrendScene(shown.Scene(), font, &picture) && EncodePng(picture, &png) && Written(path, png);
+}
+
+void TrendWindow::AskAndSave(bool csv) {
+    wchar_t path[MAX_PATH] = {};
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = window;
+    chooser.lpstrFilter = csv ? L"CSV (*.csv)\0*.csv\0All\0*.*\0" : L"PNG image (*.png)\0*.png\0All\0*.*\0";
+    chooser.lpstrFile = path;
+    chooser.nMaxFile = MAX_PATH;
+    chooser.lpstrDefExt = csv ? L"csv" : L"png";
+    chooser.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&chooser)) return;
+    std::string narrow;
+    if (!CodePagePath(path, &narrow)) {
+        ShowCodePageRefusal(window, 143);
+        return;
+    }
+    // As a parameter file is saved: a save that fails leaves the old file as it was.
+    if (!(csv ? SaveCsv(narrow) : SavePng(narrow))) {
+        char16_t notice[200];
+        LoadString(143, notice, 200);
+        WindowPrompts(window).ShowWarning(notice);
+    }
+}
+
+LRESULT CALLBACK TrendWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TrendWindow* self = Owner(window, message, lParam);
+    if (!self || !self->savePng) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_TIMER: self->Refresh(); return 0;
+        case WM_SIZE: self->LayOut(); return 0;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {static_cast<LONG>(kLeastWidth * self->scale), static_cast<LONG>(kLeastHeight * self->scale)};
+            return 0;
+        }
+        case kDpiChanged: {
+            // Moved to a screen of another scale: letters, margins and pens follow, and
+            // the window takes the size Windows suggests for it.
+            self->UseDpi(HIWORD(wParam));
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            self->LayOut();
+            InvalidateRect(self->plot, nullptr, FALSE);
+            return 0;
+        }
+        case WM_CLOSE:
+            ShowWindow(window, SW_HIDE);
+            KillTimer(window, kTimer);
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kSpan && HIWORD(wParam) == CBN_SELCHANGE) {
+                const LRESULT chosen = SendMessageW(self->spanChoice, CB_GETCURSEL, 0, 0);
+                if (chosen >= 0 && chosen < 3) self->model.SetSpan(static_cast<TrendSpan>(chosen));
+                InvalidateRect(self->plot, nullptr, FALSE);
+                self->ShowUnderPointer();
+            }
+            if (LOWORD(wParam) == kSaveCsv && HIWORD(wParam) == BN_CLICKED) self->AskAndSave(true);
+            if (LOWORD(wParam) == kSavePng && HIWORD(wParam) == BN_CLICKED) self->AskAndSave(false);
+            return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK TrendWindow::PlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TrendWindow* self = Owner(window, message, lParam);
+    if (!self || !self->plot) return DefWindowProcW(window, message, wParam, lParam);
+    return self->PlotMessage(message, wParam, lParam);
+}
+
+LRESULT TrendWindow::PlotMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: PaintPlot(); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_SIZE:
+            model.SetSize(LOWORD(lParam), HIWORD(lParam), scale);
+            InvalidateRect(plot, nullptr, FALSE);
+            return 0;
+        case WM_MOUSEMOVE: {
+            if (!tracking) {
+                TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, plot, 0};
+                tracking = TrackMouseEvent(&leave) != FALSE;
+            }
+            pointer = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            model.SetPointer(pointer.x);
+            ShowUnderPointer();
+            InvalidateRect(plot, nullptr, FALSE);
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            tracking = false;
+            pointer = {-1, -1};
+            model.SetPointer(-1);
+            ShowUnderPointer();
+            InvalidateRect(plot, nullptr, FALSE);
+            return 0;
+        default: return DefWindowProcW(plot, message, wParam, lParam);
+    }
+}
