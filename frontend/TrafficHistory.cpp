@@ -5,7 +5,9 @@
 #include "resources/StringTable.h"
 #include "state/TextOps.h"
 
-TrafficHistory::TrafficHistory() : lines(new TrafficLine[kCapacity]) {}
+// Filled with zeros at once: every page of the block is taken now, not one by one as
+// lines come, so that the memory of a program left running stays the same all day.
+TrafficHistory::TrafficHistory() : lines(new TrafficLine[kCapacity]()) {}
 
 TrafficHistory::Change TrafficHistory::Append(const TrafficLine* taken, int n, Observer* observer) {
     Change change;
