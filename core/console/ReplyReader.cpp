@@ -218,12 +218,13 @@ bool SendCommand(const char* command) {
     CopyText(line, sizeof line, command, 99);
     if (std::strlen(line) < 99) AppendText(line, LineEnd, 1);
     for (;;) {
-        const bool fast = FastDialogue();
         // A console that never falls quiet is as good as one that shows no prompt.
+        // (A fast drain that cannot judge ends as the fixed one would: quiet.)
         if (!DiscardConsoleInput()) {
             ControlBlock.connectionLost = true;
             return false;
         }
+        const bool fast = FastDialogue();
         WriteToConsole(LineEnd);
         const ReplyCode code = ClassifyReply(100);
         // What the fast dialogue could not judge before the command went out: the
