@@ -13,7 +13,7 @@
 
 // The pause between the prompt's last byte and the next line written: an RS485
 // adapter must turn its line around from receiving to sending.
-constexpr unsigned kGuardGapMs = 3;
+constexpr unsigned kGuardGapMs = 2;
 // Without a byte for this long and no prompt shown, the fast dialogue gives up: the
 // fixed pacing's own pause after a line is as long.
 constexpr unsigned kFastStallMs = 100;
