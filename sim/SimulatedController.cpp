@@ -122,7 +122,8 @@ void SimulatedController::Answer(std::string input) {
                 if (hangUpAtByte_ >= 0 && received_ >= hangUpAtByte_) break;  // the line is dead
                 transcript_.push_back({time, byte});
                 if (lineStart_) {
-                    turnaroundsMs_.push_back(std::chrono::duration<double, std::milli>(time - outputEnd_).count());
+                    const std::chrono::steady_clock::time_point end{std::chrono::steady_clock::duration(outputEnd_.load())};
+                    turnaroundsMs_.push_back(std::chrono::duration<double, std::milli>(time - end).count());
                 }
                 lineStart_ = byte == '\n';
                 console_.Receive(byte, out);
@@ -197,8 +198,7 @@ void SimulatedController::Send(const std::string& bytes) {
             return;
         }
         bytesSent_ += static_cast<long>(slice.size());
-        std::lock_guard<std::mutex> lock(mutex_);
-        outputEnd_ = std::chrono::steady_clock::now();
+        outputEnd_ = std::chrono::steady_clock::now().time_since_epoch().count();
     }
 }
 

@@ -83,7 +83,8 @@ private:
     std::atomic<std::size_t> receiveBuffer_{0};  // 0: loses nothing
     bool printingAnswer_ = false;  // the server thread's own
     std::string typedWhilePrinting_;  // the server thread's own
-    std::chrono::steady_clock::time_point outputEnd_{};  // under mutex_
+    // When its last byte went out, as steady_clock ticks (Send may run under mutex_).
+    std::atomic<std::chrono::steady_clock::rep> outputEnd_{0};
     bool lineStart_ = true;                              // under mutex_
     std::vector<double> turnaroundsMs_;                  // under mutex_
     std::chrono::steady_clock::time_point lineFree_{};  // when the line has sent all so far

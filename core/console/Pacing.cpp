@@ -145,7 +145,10 @@ bool AwaitTurn() {
             }
         }
         unsigned waitMs = 10;
-        if (ConsoleWaits(&waitMs)) return true;
+        // The prompt that counts comes after the echo of the last line written, which
+        // nobody may have read yet (the oldest firmware's "cd /" before the next "cd").
+        const bool echoed = !echoDue || SerialPort.PendingLines() > linesBeforeEcho;
+        if (echoed && ConsoleWaits(&waitMs)) return true;
         if (QuietMs() >= kFastStallMs || MsSince(start) >= 1000) {
             EndFastDialogue(223);
             return false;

@@ -66,13 +66,16 @@ public:
         ChooseFastDialogue(fast);
         return Login() && ReadAllParameters(&sink);
     }
-    // The notes the traffic log got.
+    // The notes the traffic log got (all of it, for a failure's message, in `traffic`).
     std::vector<std::string> Notes() {
         std::vector<std::string> notes;
         TrafficLine lines[256];
         for (int n; (n = TakeTraffic(lines, 256)) > 0;) {
             for (int i = 0; i < n; ++i) {
                 if (lines[i].direction == TrafficDirection::Note) notes.push_back(lines[i].text);
+                char text[kTrafficTextSize];
+                FormatTrafficLine(lines[i], text);
+                traffic += std::string(text) + "\n";
             }
         }
         return notes;
@@ -90,6 +93,7 @@ public:
     Simulator sim;
     RecordingSink sink;
     bool opened = false;
+    std::string traffic;
 };
 }  // namespace
 
@@ -187,3 +191,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "no prompt in time", true},
         FallbackCase{"silence", [](Simulator& sim) { sim.SetSilent(true); }, "no answer in time", false}),
     [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
+
+// The password dialogue and the oldest firmware's "cd" around a bare name: the same
+// lines at either pace.
+TEST(FastDialogue, paces_the_password_dialogue_and_the_oldest_firmware_alike) {
+    std::string lines[2];
+    for (bool fast : {false, true}) {
+        Paced line(19200);
+        ASSERT_TRUE(line.opened);
+        line.sim.SetFirmware("1.01");
+        ChooseFastDialogue(fast);
+        ASSERT_TRUE(Login());
+        ASSERT_TRUE(CheckFirmware(&line.sink));
+        ASSERT_EQ(ControlBlock.firmwareCode.load(), 1);
+        ASSERT_TRUE(ExecuteCommand(CommandParameter, ParamTimeOn, &line.sink, "", 100));
+        EXPECT_EQ(ParameterValue(ParamTimeOn), "100");
+        SetSessionText(SlotCurrentPassword, u"ta-vimek");
+        SetSessionText(SlotNewPassword, u"Secret1");
+        SetSessionText(SlotNewPasswordAgain, u"Secret1");
+        EXPECT_EQ(RunPasswordChange(), PasswordChange::Changed);
+        EXPECT_EQ(line.sim.Password(), "Secret1");
+        EXPECT_EQ(FastDialogue(), fast);
+        EXPECT_EQ(line.Notes(), std::vector<std::string>{}) << line.traffic;
+        lines[fast] = line.sim.Received();
+    }
+    EXPECT_EQ(lines[1], lines[0]);
+}
