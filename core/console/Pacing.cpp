@@ -1,7 +1,9 @@
 #include "console/Pacing.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "console/ReplyReader.h"
@@ -39,6 +41,12 @@ void Observe() {
 
 unsigned MsSince(Clock::time_point then) {
     return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+}
+
+// Milliseconds since the last byte arrived (or since the dialogue began).
+unsigned QuietMs() {
+    Observe();
+    return MsSince(lastByte);
 }
 
 bool Ending() { return ControlBlock.quit.load() || SerialPort.LineLost(); }
@@ -107,11 +115,6 @@ void WaitForConsole(unsigned ms) {
     Observe();
     if (ms > 0) SerialPort.WaitForInput(bytesSeen, ms);
     Observe();
-}
-
-unsigned QuietMs() {
-    Observe();
-    return MsSince(lastByte);
 }
 
 bool ConsoleWaits(unsigned* waitMs) {

@@ -8,8 +8,6 @@
 // dialogue cannot judge (an echo that is not the line sent, a line nobody asked for,
 // no prompt or answer in time) turns it off for the rest of the session, said once in
 // the traffic log and the status line. Worker thread only, but for the choice.
-#include <chrono>
-#include <cstdint>
 
 // The pause between the prompt's last byte and the next line written: an RS485
 // adapter must turn its line around from receiving to sending.
@@ -43,8 +41,6 @@ void WaitForConsole(unsigned ms);
 // looking again. With no complete line pending it remembers that the console waits at
 // its prompt: a line taken after that is one nobody asked for.
 bool ConsoleWaits(unsigned* waitMs);
-// Milliseconds since the last byte arrived (or since the dialogue began).
-unsigned QuietMs();
 // Before a line is written: waits until the console waits at its prompt (lines still
 // pending are the caller's). False, with the fast dialogue ended, when a line nobody
 // asked for came after the prompt, or no prompt came in time.

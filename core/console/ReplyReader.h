@@ -76,8 +76,9 @@ bool WriteSecretToConsole(const char* text);
 // log. Fast, the drain ends at the console's prompt instead of after 100 ms of quiet.
 int ReadConsoleLine();
 bool DiscardConsoleInput();
-// The next line of a controller message into ConsoleLine: false when none came within
-// one round (fast: when the console shows its prompt instead).
+// The next line of a controller message into ConsoleLine, false for none. Fixed pace:
+// a line already complete; fast: one still coming, until the console shows its prompt
+// (or 100 ms pass without one, which ends the fast dialogue).
 bool ReadMessageLine();
 // The fixed drain, whatever the pacing: only quiet tells a console that talks unasked
 // from one that answers.
