@@ -67,8 +67,6 @@ void WipeEcho() {
 
 void ChooseFastDialogue(bool on) { chosen = on; }
 
-bool FastDialogueChosen() { return chosen.load(); }
-
 void BeginDialogue() {
     fast = chosen.load();
     atPrompt = false;

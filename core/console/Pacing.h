@@ -18,7 +18,6 @@ constexpr unsigned kFastStallMs = 100;
 
 // The front end's choice (--fast), made before a session starts; off by default.
 void ChooseFastDialogue(bool fast);
-bool FastDialogueChosen();
 
 // A new console session (each login): the pacing as chosen, nothing noted yet.
 void BeginDialogue();
