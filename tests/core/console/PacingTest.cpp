@@ -124,11 +124,13 @@ TEST(FastDialogue, never_types_while_a_unit_with_a_small_buffer_prints) {
     line.sim.LoseTypedWhilePrinting(2);
     line.sim.SetSlowPrompt(30);  // its prompt's blank comes late
     line.sim.SetValue("Config", "Current", 4321);
-    ASSERT_TRUE(line.ReadOut(true));
+    const bool read = line.ReadOut(true);
+    const std::vector<std::string> notes = line.Notes();
+    ASSERT_TRUE(read) << line.traffic;
     EXPECT_TRUE(FastDialogue());
     EXPECT_EQ(line.sim.BytesLost(), 0);
     EXPECT_EQ(ParameterValue(ParamCurrent), "4321");
-    EXPECT_EQ(line.Notes(), std::vector<std::string>{});
+    EXPECT_EQ(notes, std::vector<std::string>{}) << line.traffic;
 }
 
 namespace {
