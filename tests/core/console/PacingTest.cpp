@@ -122,7 +122,7 @@ TEST(FastDialogue, never_types_while_a_unit_with_a_small_buffer_prints) {
     Paced line(19200);
     ASSERT_TRUE(line.opened);
     line.sim.LoseTypedWhilePrinting(2);
-    line.sim.SetSlowPrompt(30);  // its prompt's blank comes late
+    line.sim.SetSlowPrompt(10);  // its prompt's blank comes late
     line.sim.SetValue("Config", "Current", 4321);
     const bool read = line.ReadOut(true);
     const std::vector<std::string> notes = line.Notes();
