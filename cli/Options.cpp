@@ -34,6 +34,9 @@ const char kCliUsage[] =
     "  --json                     print the result as one JSON object\n"
     "  --quiet                    no progress lines and no notices (the result is printed)\n"
     "  --log FILE                 write the console traffic to FILE, passwords masked\n"
+    "  --fast                     pace the dialogue by the controller's prompt, not by fixed\n"
+    "                             pauses (the same lines; back to the pauses, said once, on\n"
+    "                             anything it cannot judge)\n"
     "  --interval SECONDS         monitor: a row every SECONDS (default 2)\n"
     "  --count N                  monitor: stop after N rows\n"
     "  --csv                      monitor: CSV under a header (--json: one JSON object a row)\n"
@@ -102,12 +105,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             *error = name + " is not taken: a password on the command line shows in the process list";
             return false;
         }
-        if (name == "--json" || name == "--quiet" || name == "--csv") {
+        if (name == "--json" || name == "--quiet" || name == "--csv" || name == "--fast") {
             if (equals != std::string::npos) {
                 *error = name + " takes no value";
                 return false;
             }
-            (name == "--json" ? options->json : name == "--csv" ? options->csv : options->quiet) = true;
+            (name == "--json" ? options->json : name == "--csv" ? options->csv : name == "--fast" ? options->fast : options->quiet) = true;
             continue;
         }
         if (name == "--interval" || name == "--count") {

@@ -29,6 +29,7 @@ struct Options {
     std::string newPasswordEnv;
     bool json = false;
     bool quiet = false;
+    bool fast = false;  // the console paces the dialogue (console/Pacing.h)
     std::string logFile;
     // monitor
     bool csv = false;

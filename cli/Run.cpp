@@ -5,6 +5,7 @@
 #include "configfile/ConfigFile.h"
 #include "console/Commands.h"
 #include "console/Login.h"
+#include "console/Pacing.h"
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 #include "session/Connection.h"
@@ -12,6 +13,7 @@
 #include "state/ParameterTable.h"
 #include "state/PendingNotice.h"
 #include "state/SessionTexts.h"
+#include "state/StatusLine.h"
 #include "state/TextOps.h"
 
 std::string Text(unsigned id) {
@@ -84,6 +86,9 @@ std::string Run::TakeNotices() {
             line += Latin1ToUtf8(narrow);
         }
     }
+    // The fast dialogue turned off: said once, beside the notices.
+    char note[kStatusTextSize];
+    if (TakeStatusNote(note)) report.Notice(note);
     traffic.Drain();
     return all;
 }
@@ -104,6 +109,7 @@ int Run::Open(const std::string& password) {
     SetSessionText(SlotPassword, Wide(password).c_str());
     SetSessionText(SlotPortName, Wide(options.port).c_str());
     ControlBlock.baud = 19200;
+    ChooseFastDialogue(options.fast);
     report.Progress("opening " + options.port);
     if (!ConnectPort()) return Fail(ExitPort, TakeNotices());
     report.Progress("logging in");

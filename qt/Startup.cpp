@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/Pacing.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -38,6 +39,11 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, bool reportUn
         QStringLiteral("Configuration program for the ZL-500-40K LED flash controller."));
     QCommandLineOption help = parser.addHelpOption();
     QCommandLineOption version = parser.addVersionOption();
+    QCommandLineOption fast(QStringLiteral("fast"),
+                            QStringLiteral("Pace the dialogue with the controller by its prompt, not by fixed "
+                                           "pauses: the same lines, about ten times faster; back to the pauses, "
+                                           "said once in the status bar, on anything it cannot judge."));
+    parser.addOption(fast);
     bool parsed = parser.parse(arguments);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         QString text = parser.helpText();
@@ -55,6 +61,7 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, bool reportUn
         std::fprintf(stderr, "zl-config: %s (see zl-config --help)\n", qPrintable(error));
         return 2;
     }
+    if (reportUnknown) ChooseFastDialogue(parser.isSet(fast));
     return std::nullopt;
 }
 

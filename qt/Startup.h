@@ -1,7 +1,8 @@
 #pragma once
 // What the program does before its window system starts: the command line (--help and
-// --version print and end it) and a check that there is a display to show it on, so
-// that a missing one is said in one line instead of Qt's abort.
+// --version print and end it, --fast chooses the console-paced dialogue) and a check
+// that there is a display to show it on, so that a missing one is said in one line
+// instead of Qt's abort.
 #include <QStringList>
 #include <optional>
 

@@ -102,6 +102,17 @@ const ControllerRequest kControllerRequests[] = {
          int count = int(Number(a[0]));
          return Console(sim, [&](ControllerConsole& c) { c.HangUpAfterCommands(count); });
      }},
+    {"slow-prompt", 1,
+     [](SimulatedController& sim, const Words& a) {
+         int ms = int(Number(a[0]));
+         return Console(sim, [&](ControllerConsole& c) { c.SetSlowPrompt(ms); });
+     }},
+    {"receive-buffer", 1,
+     [](SimulatedController& sim, const Words& a) {
+         sim.LoseTypedWhilePrinting(std::size_t(Number(a[0])));
+         return Ok();
+     }},
+    {"bytes-lost", 0, [](SimulatedController& sim, const Words&) { return Ok(std::to_string(sim.BytesLost())); }},
     {"status-course", 3,
      [](SimulatedController& sim, const Words& a) {
          long degrees = Number(a[0]), millivolts = Number(a[1]), errorAt = Number(a[2]);

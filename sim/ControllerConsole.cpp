@@ -208,6 +208,12 @@ void ControllerConsole::ProcessLine(const std::string& line, std::vector<Console
             if (state_ == State::AwaitUser) return;  // the command rebooted the unit
             break;
     }
+    // Every answer ends with a prompt; a slow unit takes its time over the last blank.
+    if (slowPromptMs_ > 0 && !reply.empty() && reply.back() == ' ') {
+        out.push_back({reply.substr(0, reply.size() - 1), 0});
+        out.push_back({" ", slowPromptMs_});
+        return;
+    }
     out.push_back({reply, 0});
 }
 

@@ -38,6 +38,8 @@ public:
     void InjectNoise() { noisePending_ = true; }
     void RebootOnCommand(int nth) { rebootAt_ = commands_ + nth; }
     void HangUpAfterCommands(int count) { hangUpAt_ = commands_ + count; }
+    // Each prompt's closing blank comes `ms` after the rest of it (0: at once).
+    void SetSlowPrompt(int ms) { slowPromptMs_ = ms; }
     bool HangUpDue() const { return hangUpAt_ > 0 && commands_ >= hangUpAt_; }
     void StartLoggedIn();  // as if a session were still open from before
     // The unit under load: each read of Temperature finds it `degreesPerRead` warmer
@@ -88,6 +90,7 @@ private:
     int commands_ = 0;
     int rebootAt_ = 0;
     int hangUpAt_ = 0;
+    int slowPromptMs_ = 0;
     long degreesPerRead_ = 0;
     long millivoltsPerRead_ = 0;
     long errorAt_ = 0;

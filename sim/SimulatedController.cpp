@@ -1,5 +1,6 @@
 #include "sim/SimulatedController.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -92,34 +93,89 @@ void SimulatedController::Serve() {
             if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
             continue;
         }
-        unsigned char buffer[256];
+        char buffer[256];
         ssize_t got = read(pty_.MasterFd(), buffer, sizeof buffer);
         if (got <= 0) continue;
+        Answer(std::string(buffer, static_cast<std::size_t>(got)));
+    }
+    if (hungUp_) pty_.HangUp();
+}
+
+void SimulatedController::LoseTypedWhilePrinting(std::size_t bytes) { receiveBuffer_ = bytes; }
+
+void SimulatedController::Answer(std::string input) {
+    while (!input.empty() && !stop_ && !hungUp_) {
+        // A unit that loses typed bytes reads up to a line end, then prints its answer
+        // before it looks at its receive buffer again.
+        const std::size_t keep = receiveBuffer_.load();
+        const std::size_t end = keep > 0 ? input.find('\n') : std::string::npos;
+        const std::string now = end == std::string::npos ? input : input.substr(0, end + 1);
+        input.erase(0, now.size());
         std::vector<ConsoleOutput> out;
-        bool hangUp = false;
         bool cutAfterAnswer = false;
+        bool hangUp = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            auto now = std::chrono::steady_clock::now();
-            for (ssize_t i = 0; i < got; ++i) {
+            auto time = std::chrono::steady_clock::now();
+            for (char c : now) {
+                const unsigned char byte = static_cast<unsigned char>(c);
                 if (hangUpAtByte_ >= 0 && received_ >= hangUpAtByte_) break;  // the line is dead
-                transcript_.push_back({now, buffer[i]});
-                console_.Receive(buffer[i], out);
+                transcript_.push_back({time, byte});
+                if (lineStart_) {
+                    const std::chrono::steady_clock::time_point end{std::chrono::steady_clock::duration(outputEnd_.load())};
+                    turnaroundsMs_.push_back(std::chrono::duration<double, std::milli>(time - end).count());
+                }
+                lineStart_ = byte == '\n';
+                console_.Receive(byte, out);
                 ++received_;
             }
             cutAfterAnswer = hangUpAtByte_ >= 0 && received_ >= hangUpAtByte_;
             hangUp = console_.HangUpDue() || cutAfterAnswer;
         }
+        const bool answering = keep > 0 && end != std::string::npos;
+        printingAnswer_ = answering;
         for (const ConsoleOutput& chunk : out) {
-            if (chunk.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(chunk.delayMs));
+            if (chunk.delayMs > 0) PaceUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(chunk.delayMs));
             if (stop_) break;
             Send(chunk.bytes);
         }
+        printingAnswer_ = false;
         // A hang-up drops what the far end has not read yet: let it take the answer first.
         if (cutAfterAnswer) pty_.WaitUntilRead(2000);
         if (hangUp) hungUp_ = true;
+        if (answering) {
+            // What came while it printed: the buffer's worth is kept, the rest is lost
+            // (the program sent it all the same).
+            std::string typed = input + typedWhilePrinting_;
+            typedWhilePrinting_.clear();
+            input = typed.substr(0, std::min(keep, typed.size()));
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto time = std::chrono::steady_clock::now();
+            for (std::size_t i = input.size(); i < typed.size(); ++i) {
+                transcript_.push_back({time, static_cast<unsigned char>(typed[i])});
+                ++received_;
+                ++bytesLost_;
+            }
+        }
     }
-    if (hungUp_) pty_.HangUp();
+}
+
+void SimulatedController::PaceUntil(std::chrono::steady_clock::time_point when) {
+    if (!printingAnswer_) {
+        std::this_thread::sleep_until(when);
+        return;
+    }
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= when) return;
+        pollfd p{pty_.MasterFd(), POLLIN, 0};
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(when - now).count();
+        if (poll(&p, 1, static_cast<int>((left + 999) / 1000)) > 0 && (p.revents & POLLIN)) {
+            char buffer[256];
+            ssize_t got = read(pty_.MasterFd(), buffer, sizeof buffer);
+            if (got > 0) typedWhilePrinting_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
 }
 
 void SimulatedController::Send(const std::string& bytes) {
@@ -134,7 +190,7 @@ void SimulatedController::Send(const std::string& bytes) {
             if (lineFree_ < now) lineFree_ = now;
             lineFree_ += std::chrono::microseconds(static_cast<long>(slice.size()) * 10L * 1000000L /
                                                    static_cast<long>(baud_));
-            std::this_thread::sleep_until(lineFree_);
+            PaceUntil(lineFree_);
         }
         try {
             pty_.Write(slice);
@@ -142,6 +198,7 @@ void SimulatedController::Send(const std::string& bytes) {
             return;
         }
         bytesSent_ += static_cast<long>(slice.size());
+        outputEnd_ = std::chrono::steady_clock::now().time_since_epoch().count();
     }
 }
 
@@ -154,6 +211,11 @@ std::string SimulatedController::Received() const {
 
 std::vector<std::string> SimulatedController::ReceivedLines() const { return SplitAtLineFeeds(Received()); }
 
+std::vector<double> SimulatedController::TurnaroundsMs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return turnaroundsMs_;
+}
+
 std::vector<ReceivedByte> SimulatedController::Transcript() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return transcript_;
@@ -162,6 +224,7 @@ std::vector<ReceivedByte> SimulatedController::Transcript() const {
 void SimulatedController::ClearTranscript() {
     std::lock_guard<std::mutex> lock(mutex_);
     transcript_.clear();
+    turnaroundsMs_.clear();
 }
 
 bool SimulatedController::WaitReceived(const std::string& text, int timeoutMs) const {

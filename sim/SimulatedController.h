@@ -41,19 +41,31 @@ public:
     // answer; later bytes never arrive.
     void HangUpAfterBytes(long count);
     bool HungUp() const { return hungUp_.load(); }
+    // A unit with a small receive buffer: of what is typed while it prints an answer
+    // (paced output only), it keeps `bytes` and loses the rest, as a microcontroller
+    // that serves its UART only between answers. 0 (the default) loses nothing.
+    void LoseTypedWhilePrinting(std::size_t bytes);
+    long BytesLost() const { return bytesLost_.load(); }
     void Stop();
 
-    std::string Received() const;                   // every byte so far
+    std::string Received() const;                   // every byte so far (lost ones too)
     std::vector<std::string> ReceivedLines() const;  // split at line feeds
     std::vector<ReceivedByte> Transcript() const;
     long BytesSent() const { return bytesSent_.load(); }
     void ClearTranscript();
     // Waits until `text` has been received; false after timeoutMs.
     bool WaitReceived(const std::string& text, int timeoutMs) const;
+    // For each line received, how long after the end of the simulator's own output
+    // before it the line's first byte came: the far end's turnaround, in ms.
+    std::vector<double> TurnaroundsMs() const;
 
 private:
     void Serve();
+    // Feeds received bytes to the console and prints what it answers.
+    void Answer(std::string input);
     void Send(const std::string& bytes);
+    // Until `when`, keeping what arrives meanwhile when the unit loses typed bytes.
+    void PaceUntil(std::chrono::steady_clock::time_point when);
 
     PtyPair pty_;
     unsigned baud_;
@@ -67,6 +79,14 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> hungUp_{false};
     std::atomic<long> bytesSent_{0};
+    std::atomic<long> bytesLost_{0};
+    std::atomic<std::size_t> receiveBuffer_{0};  // 0: loses nothing
+    bool printingAnswer_ = false;  // the server thread's own
+    std::string typedWhilePrinting_;  // the server thread's own
+    // When its last byte went out, as steady_clock ticks (Send may run under mutex_).
+    std::atomic<std::chrono::steady_clock::rep> outputEnd_{0};
+    bool lineStart_ = true;                              // under mutex_
+    std::vector<double> turnaroundsMs_;                  // under mutex_
     std::chrono::steady_clock::time_point lineFree_{};  // when the line has sent all so far
     int wakeFd_ = -1;
     std::thread thread_;

@@ -31,6 +31,9 @@ const char kUsage[] =
     "  --hangup-after N              hang up after N commands in an open session\n"
     "  --hangup-after-bytes N        hang up once N bytes have arrived and been answered\n"
     "  --reboot-after N              answer the Nth command with \"Reboot...\"\n"
+    "  --slow-prompt MS              print each prompt's closing blank MS milliseconds late\n"
+    "  --receive-buffer N            of what is typed while it prints an answer, keep N bytes\n"
+    "                                and lose the rest (a small receive buffer)\n"
     "  --chatter MS                  print a line every MS milliseconds, unasked\n"
     "  --chatter-without-line-ends MS  the same, but bytes that never end a line\n"
     "  --warm D                      Temperature rises D degrees with each read of it\n"
@@ -62,7 +65,8 @@ int Serve(int argc, char** argv) {
     unsigned seed = 1;
     std::string firmware = "1.10";
     bool loggedIn = false, silent = false, noise = false;
-    int garble = 0, hangupAfter = 0, rebootAfter = 0, chatter = 0;
+    int garble = 0, hangupAfter = 0, rebootAfter = 0, chatter = 0, slowPrompt = 0;
+    long receiveBuffer = 0;
     long hangupAfterBytes = -1;
     bool chatterLines = true;
     long warm = 0, sag = 0, errorAt = 0;
@@ -92,6 +96,8 @@ int Serve(int argc, char** argv) {
         else if (a == "--hangup-after") hangupAfter = std::atoi(next());
         else if (a == "--hangup-after-bytes") hangupAfterBytes = std::atol(next());
         else if (a == "--reboot-after") rebootAfter = std::atoi(next());
+        else if (a == "--slow-prompt") slowPrompt = std::atoi(next());
+        else if (a == "--receive-buffer") receiveBuffer = std::atol(next());
         else if (a == "--warm") warm = std::atol(next());
         else if (a == "--sag") sag = std::atol(next());
         else if (a == "--error-at") errorAt = std::atol(next());
@@ -122,7 +128,9 @@ int Serve(int argc, char** argv) {
         if (hangupAfter > 0) c.HangUpAfterCommands(hangupAfter);
         if (rebootAfter > 0) c.RebootOnCommand(rebootAfter);
         c.SetStatusCourse(warm, sag, errorAt);
+        c.SetSlowPrompt(slowPrompt);
     });
+    if (receiveBuffer > 0) controller.LoseTypedWhilePrinting(static_cast<std::size_t>(receiveBuffer));
     if (chatter > 0) controller.Chatter(chatter, chatterLines);
     if (hangupAfterBytes >= 0) controller.HangUpAfterBytes(hangupAfterBytes);
     if (!linkDir.empty() && !controller.LinkAs(linkDir, com)) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/Pacing.h"
 #include "platform/Threading.h"
 #include "resources/StringTable.h"
 #include "session/SessionController.h"
@@ -19,7 +20,11 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  -h, --help     Displays help on commandline options.\n"
-    "  -v, --version  Displays version information.\n";
+    "  -v, --version  Displays version information.\n"
+    "  --fast         Pace the dialogue with the controller by its prompt, not by\n"
+    "                 fixed pauses: the same lines, about ten times faster; back to\n"
+    "                 the pauses, said once in the status bar, on anything it cannot\n"
+    "                 judge.\n";
 
 // A program without a console of its own writes to the one it was started from: its
 // standard output when that is redirected, else the console of the shell, else a box.
@@ -37,7 +42,8 @@ void Print(const std::string& text, bool error) {
     if (own && out != INVALID_HANDLE_VALUE) CloseHandle(out);
 }
 
-// --help and --version answer and end; an unknown argument is an error (2).
+// --help and --version answer and end; --fast chooses the console-paced dialogue; an
+// unknown argument is an error (2).
 bool HandleCommandLine(int* exitCode) {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -45,7 +51,10 @@ bool HandleCommandLine(int* exitCode) {
     for (int i = 1; i < count && !done; ++i) {
         const std::wstring argument = arguments[i];
         done = true;
-        if (argument == L"-h" || argument == L"--help" || argument == L"/?") {
+        if (argument == L"--fast") {
+            ChooseFastDialogue(true);
+            done = false;
+        } else if (argument == L"-h" || argument == L"--help" || argument == L"/?") {
             Print(kUsage, false);
             *exitCode = 0;
         } else if (argument == L"-v" || argument == L"--version") {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/Pacing.h"
 #include "console/ReplyReader.h"
 #include "platform/MessageSink.h"
 #include "platform/Threading.h"
@@ -38,6 +39,11 @@ struct Attempt {
 void Drain(Attempt& attempt) {
     attempt.error = true;
     AppendNoticeLine();
+    if (FastDialogue()) {
+        // The message ends where the console shows its prompt.
+        for (int lines = 0; lines < 10 && ReadMessageLine(); ++lines) AppendNoticeLine();
+        if (FastDialogue()) return;
+    }
     int counter = 0;
     while (counter < 10) {
         ++counter;
@@ -86,7 +92,7 @@ void FollowReply(CommandKind kind, int index, const char* value, Attempt& attemp
     };
     const bool slowReply = kind >= CommandStart;
     for (int lines = 0; lines < kMaxLinesPerAttempt && !ControlBlock.quit; ++lines) {
-        if (slowReply) SleepMs(100);
+        if (slowReply && !FastDialogue()) SleepMs(100);
         ReplyCode code = ClassifyReply(slowReply ? 300 : 100);
         switch (code) {
             case ReplyLogin:

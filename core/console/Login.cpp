@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/Pacing.h"
 #include "console/ReplyReader.h"
 #include "serial/SerialReadln.h"
 #include "state/ControlBlock.h"
@@ -23,9 +24,16 @@ enum class Attempt { Succeeded, Failed, Hopeless };
 
 // The start of every attempt: two empty lines around a drain, and a clean notice.
 // False when the console never fell quiet: another attempt would fare no better.
-bool BeginAttempt() {
-    WriteToConsole(LineEnd);
-    bool quiet = DiscardConsoleInput();
+// Opening a session nothing is known of the console: its first line goes out
+// unprompted, and the drain waits for quiet whatever the pacing, since only quiet
+// tells a console that talks unasked from one that answers.
+bool BeginAttempt(bool opening) {
+    if (opening) {
+        WriteUnpromptedToConsole(LineEnd);
+    } else {
+        WriteToConsole(LineEnd);
+    }
+    bool quiet = opening ? AwaitQuietConsole() : DiscardConsoleInput();
     if (quiet) WriteToConsole(LineEnd);
     ClearNotice();
     return quiet;
@@ -56,7 +64,7 @@ bool Accepted(const char* line) {
 Attempt Outcome(bool succeeded) { return succeeded ? Attempt::Succeeded : Attempt::Failed; }
 
 Attempt LoginAttempt(const char* userLine, const char* passwordLine, const char* suLine) {
-    if (!BeginAttempt()) return Attempt::Hopeless;
+    if (!BeginAttempt(true)) return Attempt::Hopeless;
     switch (ClassifyReply(100)) {
         case ReplyLogin:
             return Outcome(Answer(userLine, 200, ReplyLogin) &&
@@ -125,6 +133,7 @@ bool Attempts(Run run) {
 }  // namespace
 
 bool Login() {
+    BeginDialogue();
     char user[100], password[100], su[100] = "su ";
     GetSessionTextNarrow(SlotUserName, user);
     GetSessionTextNarrow(SlotPassword, password);
@@ -159,7 +168,7 @@ PasswordChange RunPasswordChange() {
     bool repeated = false;  // an attempt fell silent after the repeated new password
     bool changed = Attempts([&] {
         last = PasswordAttemptEnd{};
-        if (!BeginAttempt()) {
+        if (!BeginAttempt(false)) {
             last.silent = true;
             return Attempt::Hopeless;
         }

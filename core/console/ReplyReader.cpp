@@ -1,7 +1,10 @@
 #include "console/ReplyReader.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
+#include "console/Pacing.h"
 #include "console/TrafficLog.h"
 #include "platform/Event.h"
 #include "platform/Threading.h"
@@ -62,8 +65,67 @@ ReplyCode ClassifyLine(const char* line) {
     return ReplyOther;
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+unsigned MsSince(Clock::time_point then) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+}
+
+// The fast dialogue's wait for a line: true with it in ConsoleLine; false when the
+// console waits at its prompt after the echo (nothing more is coming), when the line
+// is lost or the program ends, and when limitMs ran out (then the fast dialogue ends
+// with `reason`).
+bool NextLineOrPrompt(unsigned limitMs, unsigned reason) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        if (ReadConsoleLine() != 0) return true;
+        if (ControlBlock.quit.load() || SerialPort.LineLost()) return false;
+        unsigned waitMs = 10;
+        if (!EchoDue() && ConsoleWaits(&waitMs)) return false;
+        const unsigned waited = MsSince(start);
+        if (waited >= limitMs) {
+            EndFastDialogue(reason);
+            return false;
+        }
+        WaitForConsole(std::min(waitMs, limitMs - waited));
+    }
+}
+
+// The fast dialogue's drain: the lines pending and still coming, until the console
+// waits at its prompt. Gives up where the fixed drain would end: after 100 ms without
+// a complete line (quiet: true), or lines for kMaxDiscardRounds rounds (false).
+bool DrainToPrompt() {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastLine = start;
+    for (;;) {
+        if (ControlBlock.quit.load()) return false;
+        if (ReadConsoleLine() != 0) {
+            if (!FastDialogue()) return DiscardInput(LogReceived);  // again, at the fixed pace
+            lastLine = Clock::now();
+            continue;
+        }
+        if (SerialPort.LineLost()) return true;
+        unsigned waitMs = 10;
+        if (!EchoDue() && ConsoleWaits(&waitMs)) return true;
+        if (MsSince(lastLine) >= kQuietRounds * 10) {
+            EndFastDialogue(223);
+            return true;
+        }
+        if (MsSince(start) >= kMaxDiscardRounds * 10) return false;
+        WaitForConsole(waitMs);
+    }
+}
+}  // namespace
+
 ReplyCode ClassifyReply(int waitRounds) {
     ConsoleLine[0] = 0;
+    if (FastDialogue()) {
+        // The same bound as the fixed pacing's: waitRounds + 1 looks 10 ms apart.
+        const unsigned limitMs = static_cast<unsigned>(std::max(waitRounds, 0) + 1) * 10;
+        if (!NextLineOrPrompt(limitMs, 224)) ConsoleLine[0] = 0;
+        return ClassifyLine(ConsoleLine);
+    }
     while (ReadConsoleLine() == 0) {
         // A program that is ending does not wait out the controller, nor does a line
         // that is gone.
@@ -83,17 +145,30 @@ bool AwaitPrompt(ReplyCode prompt, int waitRounds) {
         // Still arriving ("Pass"), or nothing yet; any other prompt is a wrong turn.
         if (shown != ReplyOther && shown != ReplyNone) return false;
         if (waitRounds < 0 || ControlBlock.quit.load() || SerialPort.LineLost()) return false;
-        SleepMs(10);
+        WaitForConsole(10);
     }
 }
 
 int ReadConsoleLine() {
     int count = ReadLine(ConsoleLine);
-    if (count != 0) LogReceived(ConsoleLine);
+    if (count != 0) {
+        LogReceived(ConsoleLine);
+        NoteLineTaken(ConsoleLine);
+    }
     return count;
 }
 
-bool DiscardConsoleInput() { return DiscardInput(LogReceived); }
+bool ReadMessageLine() {
+    if (FastDialogue()) return NextLineOrPrompt(kQuietRounds * 10, 223);
+    return ReadConsoleLine() != 0;
+}
+
+bool DiscardConsoleInput() {
+    if (FastDialogue()) return DrainToPrompt();
+    return DiscardInput(LogReceived);
+}
+
+bool AwaitQuietConsole() { return DiscardInput(LogReceived); }
 
 bool ExtractValue(const char* line, int index, char* value) {
     if (index < 0 || index >= kParameterCount) return false;
@@ -116,34 +191,51 @@ bool ParseValueLine(int index) {
 }
 
 namespace {
-bool Write(const char* text, bool secret) {
+// `prompted`: the line answers a prompt (fast: it waits for the prompt whole).
+bool Write(const char* text, bool secret, bool prompted) {
     // An ending program begins no line; one already going out is finished by the port.
     if (ControlBlock.quit.load()) return false;
+    if (FastDialogue() && prompted) {
+        AwaitTurn();
+        if (ControlBlock.quit.load()) return false;
+    }
+    NoteWritten(text, prompted);
     LogSent(text, secret);
     const ErrorCode e = SerialPort.Write(text, static_cast<std::uint32_t>(std::strlen(text)), nullptr, nullptr, kInfinite);
-    SleepMs(100);
+    if (!FastDialogue()) SleepMs(100);
     return e == kErrorSuccess;
 }
 }  // namespace
 
-void WriteToConsole(const char* text) { Write(text, false); }
+void WriteToConsole(const char* text) { Write(text, false, true); }
 
-bool WriteSecretToConsole(const char* text) { return Write(text, true); }
+void WriteUnpromptedToConsole(const char* text) { Write(text, false, false); }
+
+bool WriteSecretToConsole(const char* text) { return Write(text, true, true); }
 
 bool SendCommand(const char* command) {
     char line[100];
     CopyText(line, sizeof line, command, 99);
     if (std::strlen(line) < 99) AppendText(line, LineEnd, 1);
-    // A console that never falls quiet is as good as one that shows no prompt.
-    if (!DiscardConsoleInput()) {
-        ControlBlock.connectionLost = true;
-        return false;
+    for (;;) {
+        // A console that never falls quiet is as good as one that shows no prompt.
+        // (A fast drain that cannot judge ends as the fixed one would: quiet.)
+        if (!DiscardConsoleInput()) {
+            ControlBlock.connectionLost = true;
+            return false;
+        }
+        const bool fast = FastDialogue();
+        WriteToConsole(LineEnd);
+        const ReplyCode code = ClassifyReply(100);
+        // What the fast dialogue could not judge before the command went out: the
+        // exchange again, at the fixed pace.
+        if (fast && !FastDialogue()) continue;
+        if (code != ReplyPrompt) {
+            ControlBlock.connectionLost = true;
+            return false;
+        }
+        if (fast && !AwaitTurn()) continue;
+        WriteToConsole(line);
+        return true;
     }
-    WriteToConsole(LineEnd);
-    if (ClassifyReply(100) != ReplyPrompt) {
-        ControlBlock.connectionLost = true;
-        return false;
-    }
-    WriteToConsole(line);
-    return true;
 }

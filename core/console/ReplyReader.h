@@ -43,6 +43,8 @@ ReplyCode ClassifyLine(const char* line);
 
 // Waits up to waitRounds + 1 steps of 10 ms for a complete line (fewer once the
 // program is ending or the line is lost), leaves it in ConsoleLine and classifies it.
+// Fast, the console's prompt shown whole after the echo is the silence that ends the
+// wait at once (ReplyNone).
 ReplyCode ClassifyReply(int waitRounds);
 
 // Waits up to waitRounds + 1 steps of 10 ms until the console shows `prompt` as an
@@ -64,13 +66,23 @@ bool ParseValueLine(int index);
 // the traffic log keeps it (a secret one, a password, as stars). Once the program is
 // ending (quit) nothing is sent. A secret says whether the port took it: one a lost
 // line never carried cannot have changed the unit.
+// Fast (console/Pacing.h): no pause, and a line goes out once the console shows its
+// prompt whole; an unprompted one goes out at once (the console's state is unknown).
 void WriteToConsole(const char* text);
+void WriteUnpromptedToConsole(const char* text);
 bool WriteSecretToConsole(const char* text);
 
 // ReadLine into ConsoleLine and DiscardInput, with what they take kept in the traffic
-// log.
+// log. Fast, the drain ends at the console's prompt instead of after 100 ms of quiet.
 int ReadConsoleLine();
 bool DiscardConsoleInput();
+// The next line of a controller message into ConsoleLine, false for none. Fixed pace:
+// a line already complete; fast: one still coming, until the console shows its prompt
+// (or 100 ms pass without one, which ends the fast dialogue).
+bool ReadMessageLine();
+// The fixed drain, whatever the pacing: only quiet tells a console that talks unasked
+// from one that answers.
+bool AwaitQuietConsole();
 
 // Sends one command line after seeing a fresh prompt; without the prompt, or when the
 // console does not fall quiet first, it sets connectionLost and sends nothing but (at

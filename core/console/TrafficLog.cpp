@@ -103,6 +103,8 @@ void LogReceived(const char* line) {
     Keep(TrafficDirection::Received, masked);
 }
 
+void LogNote(const char* text) { Keep(TrafficDirection::Note, text); }
+
 int TakeTraffic(TrafficLine* out, int max) {
     std::uint64_t tail = read.load(std::memory_order_relaxed);
     std::uint64_t head = written.load(std::memory_order_acquire);

@@ -7,7 +7,8 @@
 // earlier wherever it shows in a received line.
 #include <cstdint>
 
-enum class TrafficDirection : char { Sent = '>', Received = '<' };
+// A note is the program's own word in the log, no traffic ("fast dialogue off: ...").
+enum class TrafficDirection : char { Sent = '>', Received = '<', Note = '#' };
 
 struct TrafficLine {
     std::int64_t timeMs;  // wall clock, milliseconds since 1970
@@ -21,6 +22,7 @@ constexpr int kTrafficCapacity = 2048;
 // kept masked.
 void LogSent(const char* text, bool secret);
 void LogReceived(const char* line);
+void LogNote(const char* text);
 
 // Reader side: takes up to `max` lines, oldest first; how many it took.
 int TakeTraffic(TrafficLine* out, int max);

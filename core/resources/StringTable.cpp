@@ -105,8 +105,14 @@ constexpr StringEntry kStringTable[] = {
     // Where a save that failed half-way left the contents (after 143).
     {194, u"The new contents are kept in %s"},
     {195, u"The file's earlier contents are kept in %s"},
+    // The console-paced dialogue (--fast) turned off for the session, and why.
+    {220, u"fast dialogue off: %s"},
+    {221, u"the echo was not the line sent"},
+    {222, u"a line came that nobody asked for"},
+    {223, u"no prompt in time"},
+    {224, u"no answer in time"},
 };
-static_assert(std::size(kStringTable) == 85, "110 ... 195 without 155");
+static_assert(std::size(kStringTable) == 90, "110 ... 195 without 155, 220 ... 224");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

@@ -1,5 +1,7 @@
 #include "serial/SerialReadln.h"
 
+#include <chrono>
+
 #include "platform/Threading.h"
 #include "state/ControlBlock.h"
 
@@ -33,16 +35,30 @@ void CSerialReadln::HandlePortEvent(std::uint32_t, std::uint32_t) {
 }
 
 void CSerialReadln::Receive(unsigned char byte) {
-    ++bytesReceived;
+    bool stored = false;
     {
         std::lock_guard<std::mutex> lock(bufferMutex);
-        if (pendingChars == kRingSize) return;  // full: the byte is dropped
+        stored = pendingChars != kRingSize;  // full: the byte is dropped
     }
-    receiveRing[writeIndex] = byte;
-    writeIndex = (writeIndex + 1) % kRingSize;
-    std::lock_guard<std::mutex> lock(bufferMutex);
-    ++pendingChars;
-    if (byte == 0 || byte == '\n') ++pendingLines;
+    if (stored) {
+        receiveRing[writeIndex] = byte;
+        writeIndex = (writeIndex + 1) % kRingSize;
+        std::lock_guard<std::mutex> lock(bufferMutex);
+        ++pendingChars;
+        if (byte == 0 || byte == '\n') ++pendingLines;
+    }
+    {
+        // Counted under the waiters' mutex, so that a waiter cannot miss it.
+        std::lock_guard<std::mutex> lock(arrivalMutex);
+        ++bytesReceived;
+    }
+    arrived.notify_all();
+}
+
+bool CSerialReadln::WaitForInput(std::uint64_t seen, unsigned timeoutMs) {
+    std::unique_lock<std::mutex> lock(arrivalMutex);
+    return arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return bytesReceived.load() != seen; });
 }
 
 bool CSerialReadln::LineComplete() {
@@ -99,6 +115,23 @@ bool CSerialReadln::PeekUnfinishedLine(char* buffer) {
     }
     buffer[count] = 0;
     return true;
+}
+
+void CSerialReadln::PeekTail(char* buffer) {
+    std::lock_guard<std::mutex> lock(bufferMutex);
+    // Back from the newest byte to the last line end.
+    std::uint32_t start = pendingChars;
+    while (start > 0) {
+        unsigned char byte = receiveRing[(readIndex + start - 1) % kRingSize];
+        if (byte == '\n' || byte == 0) break;
+        --start;
+    }
+    int count = 0;
+    for (std::uint32_t i = start; i < pendingChars && count < kLineBufferSize - 1; ++i) {
+        unsigned char byte = receiveRing[(readIndex + i) % kRingSize];
+        if (byte != '\r') buffer[count++] = static_cast<char>(byte);
+    }
+    buffer[count] = 0;
 }
 
 std::uint32_t CSerialReadln::PendingChars() {

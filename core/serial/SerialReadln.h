@@ -4,6 +4,7 @@
 // blocking on the port. SerialPort is the program's one port; ReadLine and
 // DiscardInput are used by the worker thread only.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -30,11 +31,17 @@ public:
     // answer) into a 100-byte buffer without '\r', NUL-terminated, leaving it in the
     // ring; false, with an empty buffer, while a complete line is pending.
     bool PeekUnfinishedLine(char* buffer);
+    // The same for the text after the last line end, whatever complete lines are
+    // pending before it.
+    void PeekTail(char* buffer);
 
     std::uint32_t PendingChars();
     std::uint32_t PendingLines();
     // Bytes received since the port was opened (dropped ones too).
     std::uint64_t BytesReceived() const { return bytesReceived.load(); }
+    // Waits until BytesReceived() is no longer `seen`, at most timeoutMs; true when it
+    // moved. A reader that paces itself by what arrives sleeps here instead of polling.
+    bool WaitForInput(std::uint64_t seen, unsigned timeoutMs);
 
 private:
     bool LineComplete();
@@ -47,6 +54,8 @@ private:
     std::uint32_t pendingChars = 0;
     std::uint32_t pendingLines = 0;
     std::atomic<std::uint64_t> bytesReceived{0};
+    std::mutex arrivalMutex;
+    std::condition_variable arrived;
 };
 
 extern CSerialReadln SerialPort;

@@ -110,6 +110,9 @@ void SessionController::Run() {
     while (state != StateEnd) {
         idle = IdleWait{};
         state = Step();
+        // A note that no status of the action carried (the fast dialogue turned off
+        // during a status poll) is said on its own once the action is over.
+        if (state == StateDispatch && ShowStatusNote()) window->Post(MsgShowStatus, 0, 0);
         observedState = state;
         Pause();
     }

@@ -194,6 +194,7 @@ TEST_F(Cli, usage_errors_say_so_in_one_line_with_code_2) {
         {"--port", Com(1), "monitor", "--interval", "0"},
         {"--port", Com(1), "monitor", "--interval", "2s"},
         {"--port", Com(1), "monitor", "Temperature"},
+        {"--port", Com(1), "--fast=1", "get"},
     };
     std::ofstream(dir / "empty-line") << "\n";
     setenv("ZL_TEST_EMPTY", "", 1);
@@ -211,7 +212,7 @@ TEST_F(Cli, usage_errors_say_so_in_one_line_with_code_2) {
         CliResult r = RunCli({"get", help});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out.rfind("usage: zl-cli", 0), 0u);
-        for (const char* option : {"--quiet", "--json", "--log FILE", "--user NAME", "6 output lost", "143 terminated"}) {
+        for (const char* option : {"--quiet", "--json", "--log FILE", "--fast", "--user NAME", "6 output lost", "143 terminated"}) {
             EXPECT_NE(r.out.find(option), std::string::npos) << option;
         }
     }
@@ -700,4 +701,30 @@ TEST_F(Cli, json_is_valid_utf8_whatever_the_bytes_of_a_path) {
     EXPECT_EQ(r.code, 5);
     EXPECT_NE(r.out.find("unit-\xc3\xbf\xc3\xbe-\xc3\xa9-\xc3\xa2\xc2\x82.xml"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\xff"), std::string::npos);
+}
+
+// --fast: the same lines as the fixed pauses, and on what it cannot judge (here an echo
+// the unit garbled) the same result with the pauses, said once in the log and once on
+// standard error.
+TEST_F(Cli, fast_sends_the_same_lines_and_says_once_when_it_turns_off) {
+    CliResult r = RunCli({"--port", Com(1), "--quiet", "get"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    SimulatedController fastUnit;
+    ASSERT_TRUE(Link(fastUnit, dir, 2));
+    CliResult fast = RunCli({"--port", Com(2), "--quiet", "--fast", "get"});
+    ASSERT_EQ(fast.code, 0) << fast.err;
+    EXPECT_EQ(fastUnit.Received(), sim.Received());
+    EXPECT_EQ(fast.out, r.out);
+    EXPECT_EQ(fast.err, "");
+
+    fastUnit.WithConsole([](ControllerConsole& c) { c.GarbleNextCommands(1); });
+    fs::path log = dir / "fast.log";
+    fast = RunCli({"--port", Com(2), "--fast", "--log", log.string(), "get", "Current"});
+    EXPECT_EQ(fast.code, 0) << fast.err;
+    EXPECT_EQ(fast.out, "Config/Current  1000\n");
+    EXPECT_EQ(fast.err, "fast dialogue off: the echo was not the line sent\n");
+    const std::string traffic = TextOf(log);
+    const std::string note = " # fast dialogue off: the echo was not the line sent\n";
+    EXPECT_NE(traffic.find(note), std::string::npos) << traffic;
+    EXPECT_EQ(traffic.find(note), traffic.rfind(note));
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zl-config outside its window: --help and --version print and end it (zl-sim --help
-# too), a missing display is one line and exit code 1, a wrong option exit code 2; and
+# too), a missing display is one line and exit code 1, a wrong option (or --fast with a
+# value) exit code 2; and
 # what an install to a staging folder holds. Usage: outside-the-window.sh BUILD_DIR BUILD_TYPE
 set -uo pipefail
 build="$1"
@@ -10,6 +11,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 out=$("$program" --help) && [[ "$out" == *"Usage: zl-config"* ]] || fail "--help"
+[[ "$out" == *"--fast"* ]] || fail "--help does not name --fast"
 out=$("$program" --version) && [ "$out" = "zl-config 1.0" ] || fail "--version: $out"
 
 err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1 >/dev/null)
@@ -22,6 +24,9 @@ out=$("$build/zl-sim" --help) && [[ "$out" == "usage: zl-sim"* ]] || fail "zl-si
 QT_QPA_PLATFORM=offscreen "$program" --no-such-option 2>/dev/null
 code=$?
 [ "$code" = 2 ] || fail "unknown option: exit code $code"
+QT_QPA_PLATFORM=offscreen "$program" --fast=1 2>/dev/null
+code=$?
+[ "$code" = 2 ] || fail "--fast with a value: exit code $code"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

@@ -146,3 +146,34 @@ TEST(Simulator, faults_garble_the_echo_and_hang_up) {
     t.ExpectPrompt();
     EXPECT_TRUE(t.HungUp());
 }
+
+TEST(Simulator, a_small_receive_buffer_loses_what_is_typed_while_it_prints) {
+    SimulatedController sim(19200);
+    sim.LoseTypedWhilePrinting(2);
+    Terminal t(sim.SlavePath());
+    LogIn(t);
+    // Too eager: the command goes out with the empty line, while the prompt prints.
+    t.Send("\n/Config/Mode \n");
+    std::string eager = t.ExpectPrompt();
+    eager += t.Expect("Mode");
+    EXPECT_EQ(eager.find("<VAL> Mode"), std::string::npos) << eager;
+    EXPECT_GT(sim.BytesLost(), 0);
+    // Paced by the prompt: nothing is lost.
+    const long lost = sim.BytesLost();
+    t.Send("\n");
+    t.ExpectPrompt();
+    t.Send("/Config/Mode \n");
+    EXPECT_NE(t.Expect("<VAL> Mode 0\r\n").find("<VAL> Mode 0\r\n"), std::string::npos);
+    EXPECT_EQ(sim.BytesLost(), lost);
+    EXPECT_NE(sim.Received().find("\n/Config/Mode \n"), std::string::npos) << "lost bytes are received all the same";
+}
+
+TEST(Simulator, a_slow_prompt_prints_its_closing_blank_late) {
+    SimulatedController sim;
+    sim.WithConsole([](ControllerConsole& c) { c.SetSlowPrompt(200); });
+    Terminal t(sim.SlavePath());
+    t.Send("\n");
+    std::string early = t.Expect("Login:");
+    EXPECT_EQ(early.find("Login: "), std::string::npos) << early;
+    EXPECT_NE((early + t.Expect(" ")).find("Login: "), std::string::npos);
+}

@@ -1,5 +1,6 @@
 #include "support/SharedState.h"
 
+#include "console/Pacing.h"
 #include "state/ConsoleLine.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
@@ -32,7 +33,11 @@ void ResetSharedState() {
     ClearNotice();
     ConsoleLine[0] = 0;
     FillFileChooser();
+    char note[kStatusTextSize];
+    TakeStatusNote(note);
     SetStatusText(0);  // no such string: empty
+    ChooseFastDialogue(false);
+    BeginDialogue();
     SetCurrentFile("");
 }
 

@@ -110,6 +110,12 @@ void Simulator::InjectNoise() { Ask("noise"); }
 void Simulator::RebootOnCommand(int nth) { Ask("reboot-on-command " + std::to_string(nth)); }
 
 void Simulator::HangUpAfterCommands(int count) { Ask("hang-up-after-commands " + std::to_string(count)); }
+
+void Simulator::SetSlowPrompt(int ms) { Ask("slow-prompt " + std::to_string(ms)); }
+
+void Simulator::LoseTypedWhilePrinting(long bytes) { Ask("receive-buffer " + std::to_string(bytes)); }
+
+long Simulator::BytesLost() const { return std::atol(Ask("bytes-lost").c_str()); }
 void Simulator::SetStatusCourse(long degreesPerRead, long millivoltsPerRead, long errorAt) {
     Ask("status-course " + std::to_string(degreesPerRead) + " " + std::to_string(millivoltsPerRead) + " " +
         std::to_string(errorAt));

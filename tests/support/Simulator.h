@@ -72,6 +72,11 @@ public:
     void InjectNoise();
     void RebootOnCommand(int nth);
     void HangUpAfterCommands(int count);
+    // Each prompt's closing blank `ms` late.
+    void SetSlowPrompt(int ms);
+    // Of what is typed while it prints an answer (paced only), keeps `bytes`, loses the rest.
+    void LoseTypedWhilePrinting(long bytes);
+    long BytesLost() const;
     // Temperature and supply voltage move with each read; Error becomes 1 at errorAt.
     void SetStatusCourse(long degreesPerRead, long millivoltsPerRead, long errorAt);
     std::string Password() const;

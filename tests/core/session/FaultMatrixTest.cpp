@@ -3,7 +3,8 @@
 // controller that is silent, garbles its echo, adds noise, floods lines or never ends
 // one. After each the worker is where it belongs with exactly the specified notices,
 // nothing holds busy, the port is closed when the session ended, and quitting is
-// prompt (no thread hangs).
+// prompt (no thread hangs). Every case runs with the fixed pauses and with the fast
+// dialogue, with the same outcome.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "console/Pacing.h"
 #include "serial/SerialReadln.h"
 #include "core/session/SessionFixture.h"
 #include "state/ControlBlock.h"
@@ -50,7 +53,13 @@ const char* const kLoadedFile =
     "<Delay>100</Delay><TimeOn>1000</TimeOn><CycleTime>20000</CycleTime><TriggerOut>0</TriggerOut>"
     "<ReadyOut>2</ReadyOut><AutoStart>1</AutoStart></Config></Controller></ZL-Config>\n";
 
-class FaultMatrix : public SessionTest, public ::testing::WithParamInterface<MatrixCase> {
+// A case's name, and "_fast" with the fast dialogue.
+template <typename Case>
+std::string PacedName(const ::testing::TestParamInfo<std::tuple<Case, bool>>& info) {
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_fast" : "");
+}
+
+class FaultMatrix : public SessionTest, public ::testing::WithParamInterface<std::tuple<MatrixCase, bool>> {
 protected:
     void Arm(const MatrixCase& c) {
         switch (c.fault) {
@@ -95,7 +104,8 @@ protected:
 }  // namespace
 
 TEST_P(FaultMatrix, ends_where_it_belongs_with_the_specified_notices) {
-    const MatrixCase& c = GetParam();
+    const MatrixCase& c = std::get<0>(GetParam());
+    ChooseFastDialogue(std::get<1>(GetParam()));
     StartWorker();
     int loginDialogs = sink.Count(MsgCreateLogin);
     if (c.action != Action::LogIn) {
@@ -141,9 +151,7 @@ const std::string kLost = "Connection Lost!";
 const std::string kMayUseNewPassword =
     "Password change not confirmed - the controller may already use the new password";
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, FaultMatrix,
-    ::testing::Values(
+const MatrixCase kMatrixCases[] = {
         // Login: every step up to the last empty line, then the read-out and its Save.
         MatrixCase{"login_hang_up_at_the_first_byte", Action::LogIn, Fault::HangUpAfterBytes, 0, true, {kSilent}},
         MatrixCase{"login_hang_up_after_the_first_empty_line", Action::LogIn, Fault::HangUpAfterBytes, 1, true, {kNotConnected}},
@@ -190,8 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"reset_hang_up_after_the_empty_line", Action::FactoryReset, Fault::HangUpAfterBytes, 1, true, {kLost}},
         MatrixCase{"reset_hang_up_inside_the_command", Action::FactoryReset, Fault::HangUpAfterBytes, 8, true, {kLost}},
         MatrixCase{"reset_hang_up_after_the_command", Action::FactoryReset, Fault::HangUpAfterBytes, 17, true,
-                   {"Controller rebooting...\nConnection Lost!"}}),
-    [](const ::testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
+                   {"Controller rebooting...\nConnection Lost!"}}};
+
+INSTANTIATE_TEST_SUITE_P(Session, FaultMatrix,
+                         ::testing::Combine(::testing::ValuesIn(kMatrixCases), ::testing::Bool()),
+                         PacedName<MatrixCase>);
 
 namespace {
 // The lines a load of kLoadedFile sends, in order, each after an empty line.
@@ -214,13 +225,14 @@ struct CutLoadCase {
 };
 void PrintTo(const CutLoadCase& c, std::ostream* out) { *out << c.name; }
 
-class CutLoad : public SessionTest, public ::testing::WithParamInterface<CutLoadCase> {};
+class CutLoad : public SessionTest, public ::testing::WithParamInterface<std::tuple<CutLoadCase, bool>> {};
 }  // namespace
 
 // A load the line cut short never says "Loaded": the status says how far it came, the
 // value that got no answer is no refusal, and one box ends the session.
 TEST_P(CutLoad, says_how_far_it_came_and_never_loaded) {
-    const CutLoadCase& c = GetParam();
+    const CutLoadCase& c = std::get<0>(GetParam());
+    ChooseFastDialogue(std::get<1>(GetParam()));
     StartWorker();
     const int loginDialogs = sink.Count(MsgCreateLogin);
     LogIn();
@@ -247,9 +259,7 @@ TEST_P(CutLoad, says_how_far_it_came_and_never_loaded) {
     EXPECT_EQ(shown, std::vector<std::string>{c.notice}) << "the controller received:\n" << sim.Received();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, CutLoad,
-    ::testing::Values(
+const CutLoadCase kCutLoadCases[] = {
         CutLoadCase{"after_stop", LoadBytes(1),
                     "loaded.xml: Connection Lost! - 0 of 12 values taken, not saved on the controller",
                     "Connection Lost!\nEcho: no answer"},
@@ -258,5 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Connection Lost!\nCurrent: no answer"},
         CutLoadCase{"the_final_save_unanswered", LoadBytes(15) - 1,
                     "loaded.xml: Connection Lost! - 12 of 12 values taken, not saved on the controller",
-                    "Connection Lost!"}),
-    [](const ::testing::TestParamInfo<CutLoadCase>& info) { return std::string(info.param.name); });
+                    "Connection Lost!"}};
+
+INSTANTIATE_TEST_SUITE_P(Session, CutLoad, ::testing::Combine(::testing::ValuesIn(kCutLoadCases), ::testing::Bool()),
+                         PacedName<CutLoadCase>);

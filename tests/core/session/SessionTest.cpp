@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "console/Pacing.h"
 #include "serial/SerialReadln.h"
 #include "core/session/SessionFixture.h"
 #include "state/ControlBlock.h"
@@ -559,4 +560,32 @@ TEST_F(SessionTest, polls_and_confirmed_changes_are_kept_for_the_trend) {
     EXPECT_EQ(events[0].value, 5000);
     EXPECT_EQ(events[1].kind, ReadingKind::Started);
     EXPECT_EQ(events[2].kind, ReadingKind::Stopped);
+}
+
+// The fast dialogue turned off says so once in the status bar: with the status of the
+// action during which it happened, or alone after a status poll; the next status is
+// the action's own again. The next session is fast again.
+TEST_F(SessionTest, the_fast_dialogue_turned_off_is_said_once_in_the_status_bar) {
+    ChooseFastDialogue(true);
+    StartWorker();
+    sim.GarbleNextCommands(1);  // the user name's echo
+    LogIn();
+    EXPECT_EQ(StatusText(), "Logged in - fast dialogue off: the echo was not the line sent");
+    EXPECT_EQ(CountCommand("/Status/Current "), 1);  // the read-out went on at the fixed pace
+    ASSERT_TRUE(SubmitParameterWrite(ParamCurrent, "5000"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(StatusText(), "Current [mA] set to 5000");
+
+    ControlBlock.logoutRequest = true;
+    ASSERT_TRUE(WaitUntil([&] { return !ControlBlock.loggedIn.load(); }));
+    ASSERT_TRUE(WaitIdle());
+    LogIn();
+    EXPECT_EQ(StatusText(), "Logged in");
+    // A status poll meets a garbled echo (and reads its value at the second attempt):
+    // the note alone.
+    const int shown = sink.Count(MsgShowStatus);
+    sim.GarbleNextCommands(1);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Count(MsgShowStatus) > shown; }, 10000));
+    EXPECT_EQ(StatusText(), "fast dialogue off: the echo was not the line sent");
+    EXPECT_TRUE(ControlBlock.loggedIn);
 }

@@ -1,0 +1,193 @@
+#include "console/Pacing.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+#include "console/ReplyReader.h"
+#include "console/TrafficLog.h"
+#include "platform/Threading.h"
+#include "resources/StringTable.h"
+#include "serial/SerialReadln.h"
+#include "state/ControlBlock.h"
+#include "state/StatusLine.h"
+#include "state/TextOps.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> chosen{false};
+
+// The session's state; the worker's own.
+bool fast = false;
+bool atPrompt = false;  // a wait ended with the console at its prompt, nothing pending
+char promptShown[kLineBufferSize];
+bool echoDue = false;
+std::uint32_t linesBeforeEcho = 0;  // complete lines that were pending when it was written
+char expectedEcho[kLineBufferSize];  // may hold a password: wiped once compared
+std::uint64_t bytesSeen = 0;
+Clock::time_point lastByte;
+
+// Notes when the receive count last moved, as seen from here.
+void Observe() {
+    const std::uint64_t received = SerialPort.BytesReceived();
+    if (received != bytesSeen) {
+        bytesSeen = received;
+        lastByte = Clock::now();
+    }
+}
+
+unsigned MsSince(Clock::time_point then) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+}
+
+// Milliseconds since the last byte arrived (or since the dialogue began).
+unsigned QuietMs() {
+    Observe();
+    return MsSince(lastByte);
+}
+
+bool Ending() { return ControlBlock.quit.load() || SerialPort.LineLost(); }
+
+void Format(char* out, std::size_t capacity, unsigned id, ...) {
+    va_list args;
+    va_start(args, id);
+    FormatString(id, out, capacity, args);
+    va_end(args);
+}
+
+void WipeEcho() {
+    volatile char* secret = expectedEcho;
+    for (std::size_t i = 0; i < sizeof expectedEcho; ++i) secret[i] = 0;
+    echoDue = false;
+}
+}  // namespace
+
+void ChooseFastDialogue(bool on) { chosen = on; }
+
+void BeginDialogue() {
+    fast = chosen.load();
+    atPrompt = false;
+    WipeEcho();
+    bytesSeen = SerialPort.BytesReceived();
+    lastByte = Clock::now();
+}
+
+bool FastDialogue() { return fast; }
+
+void EndFastDialogue(unsigned reason) {
+    if (!fast) return;
+    fast = false;
+    atPrompt = false;
+    WipeEcho();
+    char why[kStatusTextSize];
+    LoadString(reason, why, sizeof why);
+    SetStatusNote(220, why);
+    char note[kStatusTextSize];
+    Format(note, sizeof note, 220, why);
+    LogNote(note);
+}
+
+bool PromptComplete(const char* tail) {
+    const std::size_t length = std::strlen(tail);
+    if (length < 2 || tail[length - 1] != ' ') return false;
+    const char marker = tail[length - 2];
+    switch (ClassifyLine(tail)) {
+        case ReplyPrompt: return marker == '>';
+        case ReplyLogin:
+        case ReplyPassword:
+        case ReplyEnterOldPassword:
+        case ReplyEnterNewPassword:
+        case ReplyReenterNewPassword: return marker == ':';
+        default: return false;
+    }
+}
+
+void WaitForConsole(unsigned ms) {
+    if (!fast) {
+        SleepMs(ms);
+        return;
+    }
+    Observe();
+    if (ms > 0) SerialPort.WaitForInput(bytesSeen, ms);
+    Observe();
+}
+
+bool ConsoleWaits(unsigned* waitMs) {
+    *waitMs = 10;
+    char tail[kLineBufferSize];
+    SerialPort.PeekTail(tail);
+    if (!PromptComplete(tail)) return false;
+    const unsigned quiet = QuietMs();
+    if (quiet < kGuardGapMs) {
+        *waitMs = kGuardGapMs - quiet;
+        return false;
+    }
+    if (SerialPort.PendingLines() == 0 && !atPrompt) {
+        atPrompt = true;
+        CopyText(promptShown, sizeof promptShown, tail, sizeof promptShown - 1);
+    }
+    return true;
+}
+
+bool AwaitTurn() {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        if (Ending()) return true;  // nothing to judge: the write finds the line as it is
+        if (atPrompt) {
+            // Since the console was seen waiting, nothing may have come.
+            char tail[kLineBufferSize];
+            SerialPort.PeekTail(tail);
+            if (SerialPort.PendingLines() != 0 || std::strcmp(tail, promptShown) != 0) {
+                EndFastDialogue(222);
+                return false;
+            }
+        }
+        unsigned waitMs = 10;
+        // The prompt that counts comes after the echo of the last line written, which
+        // nobody may have read yet (the oldest firmware's "cd /" before the next "cd").
+        const bool echoed = !echoDue || SerialPort.PendingLines() > linesBeforeEcho;
+        if (echoed && ConsoleWaits(&waitMs)) return true;
+        if (QuietMs() >= kFastStallMs || MsSince(start) >= 1000) {
+            EndFastDialogue(223);
+            return false;
+        }
+        WaitForConsole(waitMs);
+    }
+}
+
+void NoteWritten(const char* text, bool prompted) {
+    if (!fast) return;
+    atPrompt = false;
+    WipeEcho();
+    if (!prompted) return;
+    // What the line completes: the prompt it answers and its echo, as a line comes out
+    // of the receive buffer (at most 99 characters).
+    SerialPort.PeekTail(expectedEcho);
+    std::size_t length = std::strlen(expectedEcho);
+    CopyText(expectedEcho + length, sizeof expectedEcho - length, text, sizeof expectedEcho);
+    length = std::strlen(expectedEcho);
+    if (length > 0 && expectedEcho[length - 1] == '\n') expectedEcho[length - 1] = 0;
+    linesBeforeEcho = SerialPort.PendingLines();
+    echoDue = true;
+}
+
+void NoteLineTaken(const char* line) {
+    if (!fast) return;
+    if (atPrompt) {
+        EndFastDialogue(222);
+        return;
+    }
+    if (!echoDue) return;
+    if (linesBeforeEcho > 0) {
+        --linesBeforeEcho;  // an answer to something earlier, the caller's to judge
+        return;
+    }
+    const bool same = std::strcmp(line, expectedEcho) == 0;
+    WipeEcho();
+    if (!same) EndFastDialogue(221);
+}
+
+bool EchoDue() { return echoDue; }
