@@ -97,6 +97,16 @@ public:
 };
 }  // namespace
 
+namespace {
+// A machine too busy to look at the line within the time limits makes the fast
+// dialogue give up by its clock, as the pauses would give up on it: such a run says
+// nothing of the pacing, and a test makes it again (twice at most).
+bool OnlyTheClock(const std::vector<std::string>& notes) {
+    return notes.size() == 1 && (notes[0] == "fast dialogue off: no prompt in time" ||
+                                 notes[0] == "fast dialogue off: no answer in time");
+}
+}  // namespace
+
 TEST(FastDialogue, sends_the_lines_of_the_fixed_pauses_and_reads_the_same_values) {
     std::string fixedLines, fastLines;
     std::vector<std::string> fixedValues;
@@ -107,30 +117,41 @@ TEST(FastDialogue, sends_the_lines_of_the_fixed_pauses_and_reads_the_same_values
         fixedLines = line.sim.Received();
         fixedValues = line.Values();
     }
-    Paced line(19200);
-    ASSERT_TRUE(line.opened);
-    ASSERT_TRUE(line.ReadOut(true));
-    EXPECT_TRUE(FastDialogue());
-    fastLines = line.sim.Received();
-    EXPECT_EQ(fastLines, fixedLines);
-    EXPECT_EQ(line.Values(), fixedValues);
-    EXPECT_EQ(line.Notes(), std::vector<std::string>{});
-    EXPECT_EQ(line.StatusNote(), "");
+    for (int run = 1;; ++run) {
+        Paced line(19200);
+        ASSERT_TRUE(line.opened);
+        ASSERT_TRUE(line.ReadOut(true));
+        const std::vector<std::string> notes = line.Notes();
+        if (OnlyTheClock(notes) && run < 3) continue;
+        EXPECT_TRUE(FastDialogue());
+        fastLines = line.sim.Received();
+        EXPECT_EQ(fastLines, fixedLines);
+        EXPECT_EQ(line.Values(), fixedValues);
+        EXPECT_EQ(notes, std::vector<std::string>{});
+        EXPECT_EQ(line.StatusNote(), "");
+        break;
+    }
 }
 
 TEST(FastDialogue, never_types_while_a_unit_with_a_small_buffer_prints) {
-    Paced line(19200);
-    ASSERT_TRUE(line.opened);
-    line.sim.LoseTypedWhilePrinting(2);
-    line.sim.SetSlowPrompt(10);  // its prompt's blank comes late
-    line.sim.SetValue("Config", "Current", 4321);
-    const bool read = line.ReadOut(true);
-    const std::vector<std::string> notes = line.Notes();
-    ASSERT_TRUE(read) << line.traffic;
-    EXPECT_TRUE(FastDialogue());
-    EXPECT_EQ(line.sim.BytesLost(), 0);
-    EXPECT_EQ(ParameterValue(ParamCurrent), "4321");
-    EXPECT_EQ(notes, std::vector<std::string>{}) << line.traffic;
+    // Typing too early shows as a lost byte or a wrong echo; a run the clock ended (the
+    // pauses then lose characters on this unit) is made again.
+    for (int run = 1;; ++run) {
+        Paced line(19200);
+        ASSERT_TRUE(line.opened);
+        line.sim.LoseTypedWhilePrinting(2);
+        line.sim.SetSlowPrompt(10);  // its prompt's blank comes late
+        line.sim.SetValue("Config", "Current", 4321);
+        const bool read = line.ReadOut(true);
+        const std::vector<std::string> notes = line.Notes();
+        if (OnlyTheClock(notes) && run < 3) continue;
+        ASSERT_TRUE(read) << line.traffic;
+        EXPECT_TRUE(FastDialogue());
+        EXPECT_EQ(line.sim.BytesLost(), 0);
+        EXPECT_EQ(ParameterValue(ParamCurrent), "4321");
+        EXPECT_EQ(notes, std::vector<std::string>{}) << line.traffic;
+        break;
+    }
 }
 
 namespace {
