@@ -127,7 +127,9 @@ bool SessionTest::Listed(unsigned number) const {
 }
 
 bool SessionTest::EndsAtLoginDialog(int loginDialogs) {
-    return sink.WaitFor(MsgCreateLogin, loginDialogs, 30000) && WaitIdle() &&
+    // A console that babbles is given up only after up to four attempts, each with a
+    // drain of 200 rounds of 10 ms; on a loaded machine those rounds stretch.
+    return sink.WaitFor(MsgCreateLogin, loginDialogs, 120000) && WaitIdle() &&
            SessionTextUtf8(SlotInfoLine) == "Not connected!" && !SerialPort.IsOpen() && !IsBusy() &&
            !ControlBlock.loggedIn;
 }
