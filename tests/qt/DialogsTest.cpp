@@ -25,6 +25,7 @@
 #include "qt/FileChoosers.h"
 #include "qt/MessageBoxes.h"
 #include "qt/MainDialog.h"
+#include "qt/Remembered.h"
 #include "qt/SmallDialogs.h"
 #include "UiSupport.h"
 
@@ -357,6 +358,43 @@ private slots:
         ReleaseBusy();
         SaveConfigFile(nullptr);  // a name is set: no dialog
         QVERIFY(ControlBlock.saveFileRequest);
+    }
+
+    // A chooser starts where the user keeps files, never in the program's own folder
+    // (an installation the user cannot write), which is never remembered either; a
+    // save proposes the model and the day.
+    void file_choosers_start_in_the_users_folders_and_propose_a_name() {
+        UseFreshSettings();
+        ControlBlock.loggedIn = true;
+        SetSessionText(SlotInfoLine, u"Firmware-Version ZL-500-40K 1.10");
+        QScopedPointer<QFileDialog> save(MakeFileChooser(nullptr, true));
+        QCOMPARE(save->directory().absolutePath(), QDir::home().absolutePath());
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                 QStringLiteral("ZL-500-40K ") + today + QStringLiteral(".xml"));
+        QScopedPointer<QFileDialog> open(MakeFileChooser(nullptr, false));
+        QCOMPARE(open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QString());
+
+        const QString program = QCoreApplication::applicationDirPath();
+        Remembered::SetFolder(program);  // as an older version remembered it
+        open.reset(MakeFileChooser(nullptr, false));
+        QCOMPARE(open->directory().absolutePath(), QDir::home().absolutePath());
+        std::unique_ptr<QTimer> choosers(OnEachFileChooser([program](QWidget* w) {
+            auto* chooser = static_cast<QFileDialog*>(w);
+            chooser->setDirectory(program);
+            chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("set"));
+            QMetaObject::invokeMethod(chooser, "accept");
+        }));
+        Remembered::SetFolder(QDir::tempPath());
+        SaveConfigFileAs(nullptr);
+        QVERIFY(ControlBlock.saveFileRequest);
+        ControlBlock.saveFileRequest = false;
+        ReleaseBusy();
+        QCOMPARE(Remembered::Folder(), QDir::tempPath());
+        // The current file keeps its name; its folder is not offered.
+        open.reset(MakeFileChooser(nullptr, true));
+        QCOMPARE(open->directory().absolutePath(), QDir::home().absolutePath());
+        QCOMPARE(open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("set.xml"));
     }
 
     // The last port, user name, file folder and window position come back in the
