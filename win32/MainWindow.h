@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "frontend/MainDialogLogic.h"
 #include "win32/ControlView.h"
@@ -55,4 +56,6 @@ private:
     HWND statusBar = nullptr;
     HWND tips = nullptr;
     std::unique_ptr<TrafficWindow> traffic;  // collecting from the start
+    std::u16string portInUse;                // as the status bar shows it
+    static constexpr UINT kRelayOut = WM_APP + 2;
 };

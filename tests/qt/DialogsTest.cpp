@@ -27,6 +27,7 @@
 #include "qt/MainDialog.h"
 #include "qt/Remembered.h"
 #include "qt/SmallDialogs.h"
+#include "qt/UserGuide.h"
 #include "UiSupport.h"
 
 class DialogsTest : public QObject {
@@ -82,6 +83,45 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!main);
         QVERIFY(!window.Dialog(DialogSlot::Password));
+    }
+
+    // Every dialog opens over the main dialog where it is shown, whole on the screen;
+    // the user guide beside it. None in the screen's corner.
+    void dialogs_open_over_the_main_dialog_and_the_guide_beside_it() {
+        UseFreshSettings();
+        HiddenWindow window;
+        window.Post(MsgCreateMain, 0, 0);
+        Deliver();
+        QDialog* main = window.Dialog(DialogSlot::Main);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        main->move(screen.left() + 40, screen.top() + 30);
+        for (const auto& [create, slot] : {std::pair{MsgCreateHelp, DialogSlot::Help},
+                                           std::pair{MsgCreatePassword, DialogSlot::Password},
+                                           std::pair{MsgCreateAbout, DialogSlot::About}}) {
+            window.Post(create, 0, 0);
+            Deliver();
+            const QRect shown = window.Dialog(slot)->frameGeometry();
+            QVERIFY(screen.contains(shown));
+            const QPoint offset = shown.center() - main->frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 8 || !screen.contains(shown.translated(-offset)),
+                     qPrintable(QStringLiteral("%1, %2 from the main dialog's centre").arg(offset.x()).arg(offset.y())));
+        }
+        window.Post(MsgDestroyPassword, 0, 0);
+        window.Post(MsgDestroyHelp, 0, 0);
+        Deliver();
+
+        // A guide narrow enough for the room the test's screen has beside the dialog.
+        main->move(screen.topLeft());
+        ShowUserGuide(main);
+        auto* guide = main->findChild<QWidget*>(QStringLiteral("userGuide"));
+        QVERIFY(guide && guide->isVisible());
+        guide->close();
+        guide->resize(screen.right() - main->frameGeometry().right() - 20, 300);
+        ShowUserGuide(main);
+        QVERIFY(guide->isVisible());
+        QVERIFY(!guide->frameGeometry().intersects(main->frameGeometry()));
+        QVERIFY(screen.contains(guide->frameGeometry()));
+        guide->close();
     }
 
     void login_dialog_shows_defaults_and_ports_and_submits_once() {
