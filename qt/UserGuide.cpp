@@ -14,7 +14,7 @@ void ShowUserGuide(QWidget* owner) {
         guide->setWindowFlag(Qt::Window);
         guide->setWindowTitle(QStringLiteral("User guide - ") + LoadQString(135));
         guide->setOpenLinks(false);
-        QFile text(QStringLiteral(":/user-guide.html"));
+        QFile text(QStringLiteral(":/user-guide-linux.html"));
         if (text.open(QIODevice::ReadOnly)) guide->setHtml(QString::fromUtf8(text.readAll()));
         guide->resize(560, 620);
     }
