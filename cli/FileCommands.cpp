@@ -27,7 +27,6 @@ public:
 }  // namespace
 
 int ShowCommand(Run& run) {
-    if (run.options.arguments[0].size() >= kFilePathSize) return run.Fail(ExitFile, Text(161));
     CheckedFile file;
     if (int code = run.CheckFile(&file); code != ExitOk) return code;
     // A checked file's values, without a port.
@@ -42,7 +41,7 @@ int DumpCommand(Run& run) {
     if (code != ExitOk) return code;
     run.report.Field("file", run.options.arguments[0]);
     for (int n = 0; n < kReadOutCount; ++n) run.report.Value(Label(ReadOutIndex(n)), Stored(ReadOutIndex(n)));
-    if (!WriteConfigFile()) return run.Fail(ExitFile, run.TakeNotices() + " - " + run.options.arguments[0]);
+    if (!WriteConfigFile()) return run.Fail(ExitFile, run.options.arguments[0] + ": " + run.TakeNotices());
     return ExitOk;
 }
 
@@ -84,7 +83,7 @@ int DiffCommand(Run& run) {
     if (code != ExitOk) return code;
     Collected file;
     LoadMessages messages;
-    ReadConfigPath(run.options.arguments[0].c_str(), file, &messages);
+    ReadConfigPath(fileChooser.path, file, &messages);
     // Checked before the port was opened; changed since, it is refused now.
     if (!messages.accepted) {
         AppendLoadMessages(messages);

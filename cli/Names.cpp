@@ -8,13 +8,25 @@
 
 std::string Label(int index) { return std::string(ParameterDirectoryName(index)) + "/" + kParameterNames[index]; }
 
+namespace {
+// Names are taken without regard to case, as the console's own help spells them
+// ("Cd", "Passwd") and as people type them.
+bool SameName(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+}  // namespace
+
 int ParameterByName(const std::string& name) {
     std::size_t slash = name.find('/');
     std::string directory = slash == std::string::npos ? "" : name.substr(0, slash);
     std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
     for (int i = 0; i < kParameterCount; ++i) {
-        if (kParameterNames[i][0] == 0 || bare != kParameterNames[i]) continue;
-        if (directory.empty() || directory == ParameterDirectoryName(i)) return i;
+        if (kParameterNames[i][0] == 0 || !SameName(bare, kParameterNames[i])) continue;
+        if (directory.empty() || SameName(directory, ParameterDirectoryName(i))) return i;
     }
     return -1;
 }
@@ -47,17 +59,18 @@ int EditDistance(const std::string& a, const std::string& b) {
 
 std::string NoSuchParameter(const std::string& name, bool settableOnly) {
     std::string bare = name.substr(name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
+    // The list in the table's order, the same for every name asked for.
     std::vector<std::string> names;
     for (int i = 0; i < kParameterCount; ++i) {
         if (kParameterNames[i][0] == 0 || (settableOnly && !Settable(i))) continue;
         if (std::find(names.begin(), names.end(), kParameterNames[i]) == names.end()) names.push_back(kParameterNames[i]);
     }
-    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const auto nearest = std::min_element(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
         return EditDistance(bare, a) < EditDistance(bare, b);
     });
     int index = ParameterByName(name);
     std::string why = index >= 0 ? name + " cannot be set" : "no parameter " + name;
-    if (index < 0 && EditDistance(bare, names.front()) <= 3) why += " - did you mean " + names.front() + "?";
+    if (index < 0 && EditDistance(bare, *nearest) <= 3) why += " - did you mean " + *nearest + "?";
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
     return why + " (" + (settableOnly ? "settable: " : "parameters: ") + list + ")";

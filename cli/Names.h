@@ -1,6 +1,7 @@
 #pragma once
-// Parameters by the names a script gives them: "Current" or "Config/Current", and why a
-// name is none (with the nearest that is), checked before anything is sent.
+// Parameters by the names a script gives them: "Current" or "Config/Current", in any
+// case, and why a name is none (with the nearest that is), checked before anything is
+// sent.
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +10,8 @@
 int ParameterByName(const std::string& name);
 // Whether a parameter file (and set) may change it.
 bool Settable(int index);
-// Why `name` is no parameter here, with the names that are, the nearest first.
+// Why `name` is no parameter here, with the nearest that is and the names that are, in
+// the table's order.
 std::string NoSuchParameter(const std::string& name, bool settableOnly);
 // "Config/Current", as the report names a parameter.
 std::string Label(int index);

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "cli/SystemText.h"
+
 const char kCliUsage[] =
     "usage: zl-cli [OPTION...] COMMAND [ARGUMENT...]   (options may also follow the command)\n"
     "\n"
@@ -40,7 +42,7 @@ const char kCliUsage[] =
     "  --interval SECONDS         monitor: a row every SECONDS (default 2)\n"
     "  --count N                  monitor: stop after N rows\n"
     "  --csv                      monitor: CSV under a header (--json: one JSON object a row)\n"
-    "  -h, --help                 this text\n"
+    "  -h, --help                 this text (on Windows also /?)\n"
     "  --version                  the program's version\n"
     "\n"
     "NAME is a parameter, as Current or Config/Current. Passwords never go on the command line.\n"
@@ -196,12 +198,22 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     return true;
 }
 
+bool IsHelpOption(const std::string& argument) {
+#ifdef _WIN32
+    // Windows programs answer /? with their help.
+    if (argument == "/?") return true;
+#endif
+    return argument == "--help" || argument == "-h";
+}
+
 bool SecretFrom(const std::string& file, const std::string& env, const char* fallback, std::string* secret,
                 std::string* error) {
     if (!file.empty()) {
-        std::ifstream in(file);
+        std::string path;
+        std::ifstream in;
+        if (FileSystemPath(file, &path)) in.open(path);
         if (!in || !std::getline(in, *secret)) {
-            *error = "cannot read a password from " + file;
+            *error = file + ": cannot read the password";
             return false;
         }
         if (!secret->empty() && secret->back() == '\r') secret->pop_back();

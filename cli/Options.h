@@ -46,6 +46,9 @@ extern const char kCliUsage[];
 // everything is an argument.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
+// --help or -h, and on Windows also /?.
+bool IsHelpOption(const std::string& argument);
+
 // The first line of a file or the value of an environment variable, for a password;
 // false with `error` when there is none. Without either option: `fallback`.
 bool SecretFrom(const std::string& file, const std::string& env, const char* fallback, std::string* secret,

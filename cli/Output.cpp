@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/Options.h"
+#include "cli/SystemText.h"
 #include "cli/Terminal.h"
 #include "state/ControlBlock.h"
 
@@ -35,7 +36,7 @@ bool OutputStream::Check(bool done) {
 bool OutputStream::Write(const std::string& text) {
     if (failed || !file) return false;
     errno = 0;
-    return Check(std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0);
+    return Check(WriteText(file, text));
 }
 
 bool OutputStream::ReaderGone() {
@@ -55,8 +56,13 @@ bool OutputStream::Close() {
 }
 
 OutputStream& StandardOutput() {
-    static OutputStream out(stdout, "standard output");
+    static OutputStream out(stdout, "cannot write standard output");
     return out;
+}
+
+void PrintError(const std::string& line) {
+    // Nowhere to tell of a failure here: the exit code still says how the run ended.
+    WriteText(stderr, line + "\n");
 }
 
 const OutputLoss* LostOutput() { return lost ? &loss : nullptr; }

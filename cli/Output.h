@@ -3,7 +3,8 @@
 // console traffic of --log, each write flushed at once. The first write that fails is
 // the run's output loss, kept here: it raises ControlBlock.quit, so that a run winds
 // down at its next step as on Ctrl+C and frees the port, and it decides the exit code.
-// A reader that closed its pipe is no fault worth a message; a full disk is.
+// A reader that closed its pipe is no fault worth a message; a full disk is. Text is
+// UTF-8 on every system (cli/SystemText).
 #include <cstdio>
 #include <string>
 
@@ -11,7 +12,8 @@
 
 class OutputStream {
 public:
-    // `name` says which in a reason: "standard output", "the log FILE".
+    // `name` is what a failed write says before its reason: "cannot write standard
+    // output", "unit.log: cannot write the log" (a file is named first).
     OutputStream(std::FILE* file, std::string name);
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
@@ -35,8 +37,12 @@ private:
 
 OutputStream& StandardOutput();
 
+// One line on standard error (notices, progress, the reason a run failed), written as
+// standard output is: UTF-8, or wide text to a console.
+void PrintError(const std::string& line);
+
 struct OutputLoss {
-    std::string stream;  // "standard output", "the log FILE"
+    std::string stream;  // "cannot write standard output", "unit.log: cannot write the log"
     ErrorCode error = kErrorSuccess;
     bool closedPipe = false;      // its reader went away: nothing to say
     bool afterInterrupt = false;  // a signal had ended the run already

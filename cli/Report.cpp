@@ -4,8 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cli/Names.h"
 #include "cli/Output.h"
 #include "cli/Terminal.h"
+#include "state/ParameterDisplay.h"
+#include "state/ParameterTable.h"
 
 namespace {
 // A value as JSON: a number where the controller's text is a plain one ("1000",
@@ -27,6 +30,23 @@ std::string List(const std::vector<std::string>& items) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + JsonQuoted(items[i]);
     return out + "]";
+}
+
+// What a choice's number means, as the window's list or check box shows it ("Flash"
+// for Mode 0); empty for any other parameter or value.
+std::string Meaning(const std::string& name, const std::string& value) {
+    const int index = ParameterByName(name);
+    if (index < 0 || value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return "";
+    bool choice = index == ParamAutoStart;
+    for (const ParameterList& list : kParameterLists) choice = choice || list.parameter == index;
+    const std::string shown = choice ? ParameterShownValue(index, value.c_str()) : value;
+    return shown == value ? "" : shown;
+}
+
+// "0 (Flash)" for a choice, else the value.
+std::string WithMeaning(const std::string& name, const std::string& value) {
+    const std::string meaning = Meaning(name, value);
+    return meaning.empty() ? value : value + " (" + meaning + ")";
 }
 
 // Rows of two columns, the first padded to the widest.
@@ -59,8 +79,7 @@ void Report::Notice(const std::string& line) {
     if (!noticesNow) {
         notices.push_back(line);
     } else if (!quiet) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
+        PrintError(line);
     }
 }
 
@@ -70,13 +89,13 @@ void Report::Error(const std::string& message) { error = message; }
 // in one line. Each text once.
 void Report::PrintDiagnostics() const {
     for (const std::string& line : quiet ? std::vector<std::string>() : notices) {
-        if (error.find(line) == std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
+        if (error.find(line) == std::string::npos) PrintError(line);
     }
-    if (!error.empty()) std::fprintf(stderr, "zl-cli: %s\n", error.c_str());
+    if (!error.empty()) PrintError("zl-cli: " + error);
 }
 
 void Report::Progress(const std::string& what) const {
-    if (!quiet && ErrorStreamIsTerminal()) std::fprintf(stderr, "zl-cli: %s...\n", what.c_str());
+    if (!quiet && ErrorStreamIsTerminal()) PrintError("zl-cli: " + what + "...");
 }
 
 void Report::Print() const {
@@ -90,17 +109,28 @@ void Report::Print() const {
         if (!values.empty() || command == "get" || command == "info" || command == "set" || command == "dump" ||
             command == "show") {
             out += ",\"values\":{";
+            std::string meanings;
             for (std::size_t i = 0; i < values.size(); ++i) {
-                out += (i ? "," : "") + JsonQuoted(values[i].first) + ":" + JsonValue(values[i].second);
+                const auto& [name, value] = values[i];
+                out += (i ? "," : "") + JsonQuoted(name) + ":" + JsonValue(value);
+                const std::string meaning = Meaning(name, value);
+                if (!meaning.empty()) meanings += (meanings.empty() ? "" : ",") + JsonQuoted(name) + ":" + JsonQuoted(meaning);
             }
             out += "}";
+            // The numbers stay numbers; what a choice's number means has a field of its own.
+            if (!meanings.empty()) out += ",\"meanings\":{" + meanings + "}";
         }
         if (command == "diff") {
             out += ",\"differences\":[";
             for (std::size_t i = 0; i < differences.size(); ++i) {
                 const auto& d = differences[i];
                 out += std::string(i ? "," : "") + "{\"name\":" + JsonQuoted(d[0]) + ",\"file\":" + JsonValue(d[1]) +
-                       ",\"controller\":" + JsonValue(d[2]) + "}";
+                       ",\"controller\":" + JsonValue(d[2]);
+                for (const auto& [key, value] : {std::pair{"file_meaning", d[1]}, std::pair{"controller_meaning", d[2]}}) {
+                    const std::string meaning = Meaning(d[0], value);
+                    if (!meaning.empty()) out += std::string(",\"") + key + "\":" + JsonQuoted(meaning);
+                }
+                out += "}";
             }
             out += "]";
         }
@@ -122,9 +152,13 @@ void Report::Print() const {
         StandardOutput().Write(out + "}\n");
         return;
     }
-    std::string out = Columns(fields) + Columns(values) + Columns(ports);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& [name, value] : values) shown.emplace_back(name, WithMeaning(name, value));
+    std::string out = Columns(fields) + Columns(shown) + Columns(ports);
     for (const auto& [key, number] : numbers) out += key + " " + std::to_string(number) + "\n";
-    for (const auto& d : differences) out += d[0] + ": file " + d[1] + ", controller " + d[2] + "\n";
+    for (const auto& d : differences) {
+        out += d[0] + ": file " + WithMeaning(d[0], d[1]) + ", controller " + WithMeaning(d[0], d[2]) + "\n";
+    }
     if (command == "diff" && differences.empty() && error.empty()) out += "no differences\n";
     for (const std::string& line : refusedWhy) out += line + "\n";
     for (const std::string& line : done) out += line + "\n";

@@ -3,7 +3,8 @@
 // write, cli/Output): aligned text for people, or one JSON object for scripts (--json). The controller's own
 // lines and the program's notices go to standard error at the end, each once: those
 // that the one line saying why a command failed already holds are not repeated.
-// Texts are UTF-8.
+// Texts are UTF-8. A choice's number is shown with its meaning ("0 (Flash)"); the JSON
+// keeps the number and gives the meanings a field of their own.
 #include <string>
 #include <utility>
 #include <vector>

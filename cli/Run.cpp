@@ -2,7 +2,9 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Names.h"
+#include "cli/SystemText.h"
 #include "configfile/ConfigFile.h"
+#include "platform/DeviceNames.h"
 #include "console/Commands.h"
 #include "console/Login.h"
 #include "console/Pacing.h"
@@ -51,13 +53,15 @@ std::string Reason(ErrorCode e) {
         case kErrorDiskFull: return "no space left on the device";
         case kErrorIoDevice: return "input/output error";
         case kErrorInvalidHandle: return "not open";
+        case kErrorInvalidName: return "the name has characters this system's code page cannot hold";
         default: return "system error " + std::to_string(e);
     }
 }
 
 std::u16string Wide(const std::string& text) {
-    std::u16string wide;
-    for (unsigned char c : text) wide += static_cast<char16_t>(c);
+    std::u16string wide(text.size() + 1, u'\0');
+    WidenUtf8(&wide[0], wide.size(), text.c_str());
+    wide.resize(WideLength(wide.c_str()));
     return wide;
 }
 
@@ -107,10 +111,12 @@ bool Run::ReadsEverything() const {
 int Run::Open(const std::string& password) {
     SetSessionText(SlotUserName, Wide(options.user).c_str());
     SetSessionText(SlotPassword, Wide(password).c_str());
-    SetSessionText(SlotPortName, Wide(options.port).c_str());
+    // "com3" and "COM3:" name COM3, and are shown so.
+    const std::u16string port = CanonicalPortName(Wide(options.port).c_str());
+    SetSessionText(SlotPortName, port.c_str());
     ControlBlock.baud = 19200;
     ChooseFastDialogue(options.fast);
-    report.Progress("opening " + options.port);
+    report.Progress("opening " + Utf8Of(port.c_str()));
     if (!ConnectPort()) return Fail(ExitPort, TakeNotices());
     report.Progress("logging in");
     if (!Login()) {
@@ -153,12 +159,21 @@ int Run::Access(int index, const char* value, const char* failed) {
     return ExitOk;
 }
 
+int Run::FilePath(unsigned failure, std::string* path) {
+    const std::string& name = options.arguments[0];
+    if (!FileSystemPath(name, path)) return Fail(ExitFile, name + ": " + Text(failure) + " - " + Reason(kErrorInvalidName));
+    if (path->size() >= kFilePathSize) return Fail(ExitFile, name + ": " + Text(failure) + " - " + Text(161));
+    return ExitOk;
+}
+
 int Run::CheckFile(CheckedFile* file) {
-    const std::string& path = options.arguments[0];
-    report.Field("file", path);
+    const std::string& name = options.arguments[0];
+    report.Field("file", name);
+    std::string path;
+    if (int code = FilePath(147, &path); code != ExitOk) return code;
     std::string contents;
     if (ErrorCode e = ReadRegularFile(path.c_str(), kMaxConfigFileSize, &contents)) {
-        return Fail(ExitFile, path + ": " + Text(147) + " - " + Reason(e));
+        return Fail(ExitFile, name + ": " + Text(147) + " - " + Reason(e));
     }
     LoadMessages messages;
     if (CheckConfigText(contents.data(), contents.size(), file, &messages)) {
@@ -169,5 +184,5 @@ int Run::CheckFile(CheckedFile* file) {
         return ExitOk;
     }
     AppendLoadMessages(messages);
-    return Fail(ExitFile, path + ": " + TakeNotices());
+    return Fail(ExitFile, name + ": " + TakeNotices());
 }

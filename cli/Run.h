@@ -40,6 +40,9 @@ public:
     // One read (empty value) or write of a parameter, its value reported; ExitOk, or
     // the code that ends the run, with `failed` naming what went wrong.
     int Access(int index, const char* value, const char* failed);
+    // The file of dump, load, diff and show as the core's file calls name it; ExitOk,
+    // or ExitFile with the reason, said after the name with string `failure`.
+    int FilePath(unsigned failure, std::string* path);
     // The file of load, diff and show, read and checked as Open checks it; ExitOk, or
     // ExitFile with the reason.
     int CheckFile(CheckedFile* file);
@@ -63,5 +66,7 @@ std::string Stored(int index);
 std::string InfoLine();
 // The system's reason for a file or stream that cannot be read or written.
 std::string Reason(ErrorCode e);
-// A narrow text widened byte for byte, as the core's slots take it.
+// A UTF-8 text (an argument, a password) as the core's slots take it; a byte that is no
+// UTF-8 stands for its Latin-1 character. The controller gets it in Latin-1, as from
+// the desktop program.
 std::u16string Wide(const std::string& text);

@@ -1,18 +1,25 @@
 #include "cli/Traffic.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/Output.h"
+#include "cli/SystemText.h"
 #include "console/TrafficLog.h"
+#include "state/TextOps.h"
 
 TrafficFile::TrafficFile() = default;
 
 TrafficFile::~TrafficFile() { Close(); }
 
-bool TrafficFile::Open(const std::string& path) {
+ErrorCode TrafficFile::Open(const std::string& name) {
+    std::string path;
+    if (!FileSystemPath(name, &path)) return kErrorInvalidName;
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file) log = std::make_unique<OutputStream>(file, "the log " + path);
-    return file != nullptr;
+    if (!file) return ErrorFromErrno(errno != 0 ? errno : EIO);
+    log = std::make_unique<OutputStream>(file, name + ": cannot write the log");
+    return kErrorSuccess;
 }
 
 void TrafficFile::Drain() {
@@ -22,7 +29,8 @@ void TrafficFile::Drain() {
         for (int i = 0; i < n; ++i) {
             char line[kTrafficTextSize];
             FormatTrafficLine(lines[i], line);
-            text += std::string(line) + "\n";
+            // The controller's bytes are Latin-1; the log is UTF-8, as every output is.
+            text += Latin1ToUtf8(line) + "\n";
         }
         if (log) log->Write(text);
     }

@@ -4,8 +4,6 @@
 // posts to a window, this program's sink ignores the posts and it reads the notices
 // itself. One command a run; see kCliUsage. This file only dispatches: what is checked
 // before the port opens, which command runs, and how the run ends.
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "cli/Output.h"
 #include "cli/Report.h"
 #include "cli/Run.h"
+#include "cli/SystemText.h"
 #include "cli/Terminal.h"
 #include "cli/Traffic.h"
 #include "configfile/ConfigFile.h"
@@ -32,7 +31,7 @@ std::string LossReason(const OutputLoss& loss) {
     if (loss.closedPipe) return "";
     // A log too large for the file system is no parameter file.
     const std::string why = loss.error == kErrorFileTooLarge ? "file too large" : Reason(loss.error);
-    return "cannot write " + loss.stream + ": " + why;
+    return loss.stream + ": " + why;
 }
 
 // Everything a command needs that can be refused before the port opens: passwords,
@@ -68,8 +67,9 @@ int Prepare(Run& run, Prepared* prepared) {
         if (ParameterByName(name) < 0) return run.Fail(ExitUsage, NoSuchParameter(name, false));
     }
     if (c == "dump" || c == "load" || c == "diff") {
-        if (options.arguments[0].size() >= kFilePathSize) return run.Fail(ExitFile, Text(161));
-        CopyText(fileChooser.path, kFilePathSize, options.arguments[0].c_str(), kFilePathSize - 1);
+        std::string path;
+        if (int code = run.FilePath(c == "dump" ? 143 : 147, &path); code != ExitOk) return code;
+        CopyText(fileChooser.path, kFilePathSize, path.c_str(), kFilePathSize - 1);
     }
     // A file that will be refused sends nothing; a dump must have somewhere to go.
     if (c == "load" || c == "diff") {
@@ -77,7 +77,7 @@ int Prepare(Run& run, Prepared* prepared) {
         if (int code = run.CheckFile(&file); code != ExitOk) return code;
     }
     if (c == "dump") {
-        if (ErrorCode e = CheckWritableFile(options.arguments[0].c_str())) {
+        if (ErrorCode e = CheckWritableFile(fileChooser.path)) {
             return run.Fail(ExitFile, options.arguments[0] + ": " + Text(143) + " - " + Reason(e));
         }
     }
@@ -124,7 +124,7 @@ int Ended(int code, bool lostInRun) {
     StandardOutput().Close();
     const OutputLoss* loss = LostOutput();
     if (!loss || lostInRun) return code;
-    if (!loss->closedPipe) std::fprintf(stderr, "zl-cli: %s\n", LossReason(*loss).c_str());
+    if (!loss->closedPipe) PrintError("zl-cli: " + LossReason(*loss));
     return code == ExitOk || code == ExitDifferent ? OutputLostCode() : code;
 }
 }  // namespace
@@ -132,20 +132,25 @@ int Ended(int code, bool lostInRun) {
 int main(int argc, char** argv) {
     IgnoreClosedPipeSignal();
     IgnoreFileSizeSignal();
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    // UTF-8 from here on, whatever the system handed over.
+    std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
+    utf8Argv.push_back(nullptr);
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (IsHelpOption(arguments[i])) {
             StandardOutput().Write(kCliUsage);
             return Ended(ExitOk, false);
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (arguments[i] == "--version") {
             StandardOutput().Write("zl-cli " + Text(112) + "\n");
             return Ended(ExitOk, false);
         }
     }
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "zl-cli: %s (see zl-cli --help)\n", error.c_str());
+    if (!ParseOptions(static_cast<int>(arguments.size()), utf8Argv.data(), &options, &error)) {
+        PrintError("zl-cli: " + error + " (see zl-cli --help)");
         return ExitUsage;
     }
     // Before any thread starts, so that every thread leaves the signals to the watcher.
@@ -154,9 +159,11 @@ int main(int argc, char** argv) {
     FillFileChooser();
     Report report(options.command, options.json, options.quiet);
     TrafficFile traffic;
-    if (!options.logFile.empty() && !traffic.Open(options.logFile)) {
-        std::fprintf(stderr, "zl-cli: cannot write the log %s\n", options.logFile.c_str());
-        return ExitUsage;
+    if (!options.logFile.empty()) {
+        if (ErrorCode e = traffic.Open(options.logFile)) {
+            PrintError("zl-cli: " + options.logFile + ": cannot write the log: " + Reason(e));
+            return ExitUsage;
+        }
     }
     Run run(options, report, traffic);
     const int code = RunCommandLine(run);

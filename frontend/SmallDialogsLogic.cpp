@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/UserRequests.h"
+#include "platform/DeviceNames.h"
 #include "platform/SerialPorts.h"
 #include "resources/DialogTemplates.h"
 #include "resources/StringTable.h"
@@ -53,7 +54,8 @@ void LoginLogic::Fill() {
     if (Equal(session, kDefaultUserName) && remembered[0]) view.SetControlText(IdUserName, remembered);
     GetSessionText(SlotPortName, session);
     memory.Recall(RememberedItem::Port, remembered, kSessionTextSize);
-    if (!session[0]) view.SetControlText(IdComPort, remembered);
+    // A port remembered as typed before ("com3") is shown as the system writes it.
+    if (!session[0]) view.SetControlText(IdComPort, CanonicalPortName(remembered).c_str());
     view.AddListEntry(IdBaud, u"9600", u"");
     view.AddListEntry(IdBaud, u"19200", u"");
     view.SetChoice(IdBaud, 1);
@@ -65,13 +67,16 @@ void LoginLogic::Submit() {
     submitted = true;
     ControlText user(view, IdUserName);
     ControlText password(view, IdPassword);
-    ControlText port(view, IdComPort);
+    ControlText typed(view, IdComPort);
+    // "com3" or "COM3:" is COM3, and so shown and remembered.
+    const std::u16string port = CanonicalPortName(typed.buffer);
+    view.SetControlText(IdComPort, port.c_str());
     ControlText baudText(view, IdBaud);
     char narrow[100];
     NarrowText(narrow, sizeof narrow, baudText.buffer);
     const int baud = TextToInteger(narrow);
     // The worker may close this dialog while the hand-over waits: only copies after it.
-    if (unsigned refused = SubmitLogin(user.buffer, password.buffer, port.buffer, baud > 0 ? baud : 0)) {
+    if (unsigned refused = SubmitLogin(user.buffer, password.buffer, port.c_str(), baud > 0 ? baud : 0)) {
         submitted = false;
         char16_t text[1000];
         LoadString(refused, text, 1000);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "frontend/FileLocations.h"
 #include "frontend/UserRequests.h"
 #include "state/ControlBlock.h"
 #include "state/TextOps.h"
@@ -12,6 +13,9 @@
 #include "qt/Remembered.h"
 
 namespace {
+QString Text(const std::u16string& text) { return QString::fromStdU16String(text); }
+std::u16string Text(const QString& text) { return text.toStdU16String(); }
+
 QString FilterText(int i) {
     QString pattern = QString::fromLocal8Bit(fileChooser.filterPatterns[i]);
     // "*.*" means every file, also those without a dot in their name.
@@ -29,13 +33,17 @@ QFileDialog* MakeFileChooser(QWidget* owner, bool save) {
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save) dialog->setDefaultSuffix(QStringLiteral("xml"));
+    // The current file where it is (its name alone where its folder is not offered),
+    // else the folder of the last file; a save proposes a name.
+    QString wanted = Remembered::Folder();
+    QString name = save ? Text(SuggestedFileName(SavedFile::Parameters)) : QString();
     if (fileChooser.path[0] != 0) {
         QFileInfo current(QFile::decodeName(fileChooser.path));
-        dialog->setDirectory(current.absolutePath());
-        dialog->selectFile(current.fileName());
-    } else if (QFileInfo(Remembered::Folder()).isDir()) {
-        dialog->setDirectory(Remembered::Folder());
+        wanted = current.absolutePath();
+        name = current.fileName();
     }
+    dialog->setDirectory(Text(ChooserFolder(Text(wanted))));
+    if (!name.isEmpty()) dialog->selectFile(name);
     return dialog;
 }
 
@@ -47,7 +55,8 @@ bool WidgetPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
     delete dialog;
     if (!chosen) return false;
     *path = QFile::encodeName(file).toStdString();
-    Remembered::SetFolder(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    if (MayRememberFolder(Text(folder))) Remembered::SetFolder(folder);
     return true;
 }
 

@@ -9,5 +9,6 @@ void OpenConfigFile(QWidget* owner);
 void SaveConfigFile(QWidget* owner);
 void SaveConfigFileAs(QWidget* owner);
 
-// The chooser as configured for opening or saving, preset with the current file.
+// The chooser as configured for opening or saving, preset with the current file, or
+// where FileLocations says and with the name it proposes.
 QFileDialog* MakeFileChooser(QWidget* owner, bool save);

@@ -7,6 +7,7 @@
 #include "resources/DialogTemplates.h"
 #include "qt/AppMessage.h"
 #include "qt/MainDialog.h"
+#include "qt/Placement.h"
 #include "qt/Remembered.h"
 #include "qt/SmallDialogs.h"
 
@@ -51,14 +52,14 @@ void HiddenWindow::Create(DialogSlot slot) {
     At(slot) = dialog;
     dialog->adjustSize();
     std::optional<QPoint> remembered = slot == DialogSlot::Main ? Remembered::MainPosition() : std::nullopt;
+    QDialog* main = Dialog(DialogSlot::Main);
     if (remembered && QGuiApplication::screenAt(*remembered + dialog->rect().center())) {
         dialog->move(*remembered);  // where the user left it, while that is on a screen
+    } else if (main && main != dialog && main->isVisible()) {
+        // Every other dialog over the main window where it is shown: the user looks there.
+        MoveOver(dialog, main);
     } else if (FindDialogTemplate(templateId)->style & DialogCentered) {
-        // Over the main window where it is shown (the user looks there), else on the screen.
-        QDialog* main = Dialog(DialogSlot::Main);
-        if (main && main != dialog && main->isVisible()) {
-            dialog->move(main->frameGeometry().center() - dialog->rect().center());
-        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
             dialog->move(screen->availableGeometry().center() - dialog->rect().center());
         }
     }

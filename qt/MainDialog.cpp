@@ -5,14 +5,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -30,6 +29,7 @@
 #include "qt/DialogBuilder.h"
 #include "qt/FileChoosers.h"
 #include "qt/MessageBoxes.h"
+#include "qt/Placement.h"
 #include "qt/Remembered.h"
 #include "qt/TrafficWindow.h"
 #include "qt/TrendWindow.h"
@@ -106,12 +106,7 @@ void MainDialog::Connect() {
 void MainDialog::ShowBeside(QWidget* window) {
     if (!window->isVisible()) {
         // Beside the main dialog, never over it where the screen has room.
-        if (QScreen* screen = QGuiApplication::screenAt(frameGeometry().center())) {
-            QRect place = PlaceBeside(frameGeometry(), window->size(), screen->availableGeometry(), 8,
-                                      window->minimumSizeHint().width());
-            window->resize(place.size());
-            window->move(place.topLeft());
-        }
+        MoveBeside(window, this, window->minimumSizeHint().width());
     }
     window->show();
     window->raise();

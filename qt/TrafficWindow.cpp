@@ -19,9 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "frontend/Placement.h"
+#include "frontend/FileLocations.h"
 #include "qt/DialogBuilder.h"
 #include "qt/MessageBoxes.h"
+#include "qt/Remembered.h"
 
 namespace {
 // The worker logs at most a line per 10 ms look: 2 s bring 200 lines, the log holds 2048.
@@ -144,6 +145,9 @@ void TrafficWindow::AskAndSave() {
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All (*)")});
     chooser.setDefaultSuffix(QStringLiteral("txt"));
+    // Where the parameter files go, never the working folder, with a name of its own.
+    chooser.setDirectory(QString::fromStdU16String(ChooserFolder(Remembered::Folder().toStdU16String())));
+    chooser.selectFile(QString::fromStdU16String(SuggestedFileName(SavedFile::Traffic)));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     KeptContents kept;
     if (model->History().SaveTo(QFile::encodeName(chooser.selectedFiles().first()).constData(), &kept) != kErrorSuccess) {
@@ -154,10 +158,4 @@ void TrafficWindow::AskAndSave() {
 void TrafficWindow::closeEvent(QCloseEvent* event) {
     event->ignore();  // it keeps collecting; the menu shows it again
     hide();
-}
-
-QRect PlaceBeside(const QRect& main, const QSize& wanted, const QRect& screen, int gap, int minWidth) {
-    auto pixels = [](const QRect& r) { return PixelRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; };
-    const PixelRect place = PlaceBeside(pixels(main), wanted.width(), wanted.height(), pixels(screen), gap, minWidth);
-    return QRect(place.left, place.top, place.Width(), place.Height());
 }

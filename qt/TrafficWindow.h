@@ -10,7 +10,6 @@
 // Rows can be selected and copied (Ctrl+C); the whole can be cleared and saved as a
 // text file. User interface thread only.
 #include <QAbstractListModel>
-#include <QRect>
 #include <QWidget>
 
 #include "frontend/TrafficHistory.h"
@@ -19,8 +18,6 @@ class QLabel;
 class QListView;
 class QTimer;
 
-// Where a window of `wanted` size goes beside `main` on `screen` (frontend/Placement).
-QRect PlaceBeside(const QRect& main, const QSize& wanted, const QRect& screen, int gap, int minWidth);
 
 // The history as rows of a list, told of every change before it is made.
 class TrafficModel : public QAbstractListModel, public TrafficHistory::Observer {

@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "frontend/FileLocations.h"
 #include "platform/SafeFile.h"
 #include "qt/DialogBuilder.h"
 #include "qt/MessageBoxes.h"
+#include "qt/Remembered.h"
 #include "state/ReadingFormat.h"
 
 namespace {
@@ -235,6 +237,8 @@ void TrendWindow::AskAndSave(bool csv) {
     chooser.setNameFilters({csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PNG image (*.png)"),
                             QStringLiteral("All (*)")});
     chooser.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("png"));
+    // Where the parameter files go, never the working folder.
+    chooser.setDirectory(QString::fromStdU16String(ChooserFolder(Remembered::Folder().toStdU16String())));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     const QString path = chooser.selectedFiles().first();
     if (!(csv ? SaveCsv(path) : SavePng(path))) ShowWarning(this, LoadQString(143));

@@ -1,6 +1,6 @@
 #pragma once
-// Help > User guide: a short guide to the program, shipped with it and shown in a window
-// of its own (nothing is fetched). The controller's commands stay in the Help window.
+// Help > User guide: a short guide to the program on Linux, shipped with it and shown in
+// a window of its own (nothing is fetched). The controller's commands stay in the Help window.
 // User interface thread only.
 class QWidget;
 

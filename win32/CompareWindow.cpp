@@ -2,16 +2,19 @@
 
 #include "win32/CommonControls.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "frontend/Comparison.h"
 #include "state/TextOps.h"
 #include "win32/DialogBuilder.h"
+#include "win32/Placement.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
 
 namespace {
 constexpr int kSummary = 100, kValues = 101;
+constexpr UINT kRefit = WM_APP + 1;  // after the dialog manager took a new DPI
 
 constexpr ControlTemplate kCompareControls[] = {
     {kSummary, KindLabel, nullptr, StyleNone, 7, 7, 286, 24},
@@ -34,9 +37,82 @@ std::wstring WideOf(const std::string& utf8) {
     return std::wstring(Wide(text.c_str()));
 }
 
+// The core's file names are in the system's code page.
+std::wstring WideOfPath(const std::string& path) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (n <= 1) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], n);
+    wide.resize(static_cast<std::size_t>(n - 1));
+    return wide;
+}
+
+int TextWidth(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// Each column as wide as its texts; the last one takes the rest of the list. The list
+// sizes a column by its own font: a marked row's bold text, wider, gets its room here.
+void FitColumns(HWND dialog, const Shown& shown) {
+    HWND list = GetDlgItem(dialog, kValues);
+    if (!list || !shown.bold) return;
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, shown.bold);
+    const Comparison& c = shown.comparison;
+    for (int column = 0; column < 3; ++column) {
+        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
+        int widest = 0;
+        for (const ComparisonRow& r : c.rows) {
+            if (!r.differs) continue;
+            const std::string& text = column == 0 ? r.caption : column == 1 ? r.fileValue : r.controllerValue;
+            widest = std::max(widest, TextWidth(dc, WideOf(text)));
+        }
+        // The list's own room around a text: a character's width on either side.
+        const int wanted = widest + 2 * Scaled(list, 6);
+        if (widest > 0 && wanted > ListView_GetColumnWidth(list, column)) ListView_SetColumnWidth(list, column, wanted);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+// The bold font of the marked rows and the columns' widths follow the dialog's font,
+// which follows the window's DPI.
+void Fit(HWND dialog, Shown& shown) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    font.lfWeight = FW_BOLD;
+    if (shown.bold) DeleteObject(shown.bold);
+    shown.bold = CreateFontIndirectW(&font);
+    FitColumns(dialog, shown);
+}
+
+// The list takes what the window gains; the summary keeps its height and takes the
+// width; Close stays at the bottom right.
+void LayOut(HWND dialog, const Shown& shown, int width, int height) {
+    RECT margin{7, 7, 0, 0};
+    MapDialogRect(dialog, &margin);
+    HWND close = GetDlgItem(dialog, IDCANCEL);
+    RECT button, summary, list;
+    GetWindowRect(close, &button);
+    const int w = button.right - button.left, h = button.bottom - button.top;
+    GetWindowRect(GetDlgItem(dialog, kSummary), &summary);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&summary), 2);
+    GetWindowRect(GetDlgItem(dialog, kValues), &list);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
+    MoveWindow(GetDlgItem(dialog, kSummary), margin.left, summary.top, width - 2 * margin.left,
+               summary.bottom - summary.top, TRUE);
+    MoveWindow(close, width - margin.left - w, height - margin.top - h, w, h, TRUE);
+    MoveWindow(GetDlgItem(dialog, kValues), margin.left, list.top, width - 2 * margin.left,
+               height - list.top - 2 * margin.top - h, TRUE);
+    FitColumns(dialog, shown);
+}
+
 void Fill(HWND dialog, Shown& shown) {
     const Comparison& c = shown.comparison;
-    std::wstring file = WideOf(shown.path);
+    std::wstring file = WideOfPath(shown.path);
     file = file.substr(file.find_last_of(L"\\/") == std::wstring::npos ? 0 : file.find_last_of(L"\\/") + 1);
     SetWindowTextW(dialog, (file + L" - Compare - " + Caption()).c_str());
     SetDlgItemTextW(dialog, kSummary, WideOf(c.summary).c_str());
@@ -75,11 +151,7 @@ void Fill(HWND dialog, Shown& shown) {
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
         }
     }
-    for (int column = 0; column < 3; ++column) ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
-    LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-    font.lfWeight = FW_BOLD;
-    shown.bold = CreateFontIndirectW(&font);
+    Fit(dialog, shown);
 }
 
 // A differing row: bold on a light amber ground.
@@ -101,6 +173,7 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             SendMessageW(dialog, WM_SETICON, ICON_SMALL,
                          reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource))));
             Fill(dialog, *reinterpret_cast<Shown*>(lParam));
+            MoveOver(dialog, GetWindow(dialog, GW_OWNER));
             return TRUE;
         case WM_NOTIFY: {
             auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -110,22 +183,16 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             }
             return FALSE;
         }
-        case WM_SIZE: {
-            // The list takes what the window gains; Close stays at the bottom right.
-            RECT button;
-            HWND close = GetDlgItem(dialog, IDCANCEL);
-            GetWindowRect(close, &button);
-            const int w = button.right - button.left, h = button.bottom - button.top;
-            const int width = LOWORD(lParam), height = HIWORD(lParam);
-            RECT list;
-            GetWindowRect(GetDlgItem(dialog, kValues), &list);
-            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
-            const int margin = list.left;
-            MoveWindow(close, width - margin - w, height - margin - h, w, h, TRUE);
-            MoveWindow(GetDlgItem(dialog, kValues), margin, list.top, width - 2 * margin,
-                       height - list.top - 2 * margin - h, TRUE);
+        case WM_SIZE:
+            if (shown) LayOut(dialog, *shown, LOWORD(lParam), HIWORD(lParam));
             return TRUE;
-        }
+        case WM_DPICHANGED:
+            // The dialog manager scales the template's controls and font; the rest after it.
+            PostMessageW(dialog, kRefit, 0, 0);
+            return FALSE;
+        case kRefit:
+            if (shown) Fit(dialog, *shown);
+            return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) EndDialog(dialog, 0);
             return TRUE;

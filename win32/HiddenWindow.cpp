@@ -1,6 +1,7 @@
 #include "win32/HiddenWindow.h"
 
 #include "win32/MainWindow.h"
+#include "win32/Placement.h"
 #include "win32/Registry.h"
 #include "win32/SmallDialogs.h"
 #include "win32/Resources.h"
@@ -10,14 +11,6 @@ constexpr UINT kCollect = WM_APP + 1;
 constexpr wchar_t kClassName[] = L"ZL-Config";
 HiddenWindow* theWindow = nullptr;  // user interface thread only
 
-// Centres `window` over `over`'s rectangle.
-void CentreOver(HWND window, const RECT& over) {
-    RECT own;
-    GetWindowRect(window, &own);
-    const int x = (over.left + over.right - (own.right - own.left)) / 2;
-    const int y = (over.top + over.bottom - (own.bottom - own.top)) / 2;
-    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 }  // namespace
 
 HiddenWindow::HiddenWindow() { theWindow = this; }
@@ -92,17 +85,15 @@ void HiddenWindow::Create(DialogSlot slot) {
         return;
     }
     HWND created = dialog->Handle();
-    const DialogTemplate* tmpl = FindDialogTemplate(TemplateOf(slot));
     std::optional<POINT> remembered = slot == DialogSlot::Main ? Registry::MainPosition() : std::nullopt;
     HWND main = Dialog(DialogSlot::Main);
     if (remembered && MonitorFromPoint(*remembered, MONITOR_DEFAULTTONULL)) {
         // Where the user left it, while that is on a screen.
         SetWindowPos(created, nullptr, remembered->x, remembered->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if ((tmpl->style & DialogCentered) && main && main != created && IsWindowVisible(main)) {
-        // Over the main window where it is shown: the user looks there.
-        RECT over;
-        GetWindowRect(main, &over);
-        CentreOver(created, over);
+    } else if (main && main != created && IsWindowVisible(main)) {
+        // Every other dialog over the main window where it is shown: the user looks
+        // there (a template without a place of its own would open in the screen's corner).
+        MoveOver(created, main);
     }
     ShowWindow(created, SW_SHOW);
     SetForegroundWindow(created);

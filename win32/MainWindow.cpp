@@ -9,6 +9,7 @@
 #include "state/ParameterDisplay.h"
 #include "win32/CompareWindow.h"
 #include "win32/DialogBuilder.h"
+#include "win32/Placement.h"
 #include "win32/ToolTips.h"
 #include "win32/TrafficWindow.h"
 #include "win32/TrendWindow.h"
@@ -140,6 +141,19 @@ bool MainWindow::OnMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) {
         *result = TRUE;
         return true;
     }
+    if (message == WM_DPICHANGED) {
+        // The dialog manager scales the template's controls and font; the status bar,
+        // which it does not know, after it.
+        PostMessageW(window, kRelayOut, 0, 0);
+        return false;
+    }
+    if (message == kRelayOut) {
+        SendMessageW(statusBar, WM_SETFONT, SendMessageW(window, WM_GETFONT, 0, 0), TRUE);
+        LayOut();
+        ShowPortInUse(portInUse.c_str());
+        *result = TRUE;
+        return true;
+    }
     return false;
 }
 
@@ -162,7 +176,8 @@ void MainWindow::ShowPortInUse(const char16_t* text) {
     GetTextExtentPoint32W(dc, Wide(text), lstrlenW(Wide(text)), &size);
     SelectObject(dc, old);
     ReleaseDC(statusBar, dc);
-    int parts[2] = {text[0] ? client.right - size.cx - 24 : client.right, -1};
+    int parts[2] = {text[0] ? client.right - size.cx - Scaled(statusBar, 24) : client.right, -1};
+    portInUse = text;
     SendMessageW(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     SendMessageW(statusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(Wide(text)));
 }

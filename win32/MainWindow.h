@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "frontend/MainDialogLogic.h"
 #include "win32/ControlView.h"
@@ -57,4 +58,6 @@ private:
     HWND tips = nullptr;
     std::unique_ptr<TrafficWindow> traffic;  // collecting from the start
     std::unique_ptr<TrendWindow> trend;      // made when first shown
+    std::u16string portInUse;                // as the status bar shows it
+    static constexpr UINT kRelayOut = WM_APP + 2;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frontend/FileLocations.h"
 #include "resources/StringTable.h"
 #include "state/ControlBlock.h"
 #include "win32/DialogBuilder.h"
@@ -40,6 +41,8 @@ std::wstring WideOfCodePage(const char* text) {
     return wide;
 }
 
+std::u16string TextOf(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
+
 // "ZL-Config XML\0*.xml\0All\0*.*\0\0" from the shared chooser record.
 std::wstring FilterOf(const FileChooserRecord& record) {
     std::wstring filter;
@@ -71,14 +74,20 @@ void ShowCodePageRefusal(HWND owner, unsigned textId) {
 }
 
 bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* path) {
-    std::wstring file(32768, L'\0');  // the longest path Windows has
-    std::wstring folder;
+    // The current file where it is (its name alone where its folder is not offered),
+    // else the folder of the last file; a save proposes a name. Without a folder the
+    // dialog would start in the working folder, the installation's.
+    std::wstring wanted = Registry::Recall(RememberedItem::Folder);
+    std::u16string name = save ? SuggestedFileName(SavedFile::Parameters) : std::u16string();
     if (fileChooser.path[0] != 0) {
         const std::wstring current = WideOfCodePage(fileChooser.path);
-        file.replace(0, current.size(), current);
-    } else {
-        folder = Registry::Recall(RememberedItem::Folder);
+        const std::size_t slash = current.find_last_of(L"\\/");
+        wanted = slash == std::wstring::npos ? std::wstring() : current.substr(0, slash + 1);
+        name = TextOf(current.substr(slash == std::wstring::npos ? 0 : slash + 1));
     }
+    const std::u16string folder = ChooserFolder(TextOf(wanted));
+    std::wstring file(32768, L'\0');  // the longest path Windows has
+    file.replace(0, name.size(), Wide(name.c_str()));
     const std::wstring filter = FilterOf(fileChooser);
     OPENFILENAMEW chooser{};
     chooser.lStructSize = sizeof chooser;
@@ -87,7 +96,7 @@ bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
     chooser.nFilterIndex = static_cast<DWORD>(fileChooser.filterIndex);
     chooser.lpstrFile = &file[0];
     chooser.nMaxFile = static_cast<DWORD>(file.size());
-    chooser.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    chooser.lpstrInitialDir = folder.empty() ? nullptr : Wide(folder.c_str());
     chooser.lpstrTitle = title ? Wide(title) : nullptr;
     chooser.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (save) {
@@ -102,6 +111,29 @@ bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
         ShowCodePageRefusal(ProgramTopWindow(owner), save ? 143 : 147);
         return false;
     }
-    Registry::Remember(RememberedItem::Folder, chosen.substr(0, chooser.nFileOffset).c_str());
+    const std::wstring chosenFolder = chosen.substr(0, chooser.nFileOffset);
+    if (MayRememberFolder(TextOf(chosenFolder))) Registry::Remember(RememberedItem::Folder, chosenFolder.c_str());
+    return true;
+}
+
+bool ChooseSaveFile(HWND owner, const wchar_t* filter, const wchar_t* extension, const std::u16string& name,
+                    std::string* path) {
+    const std::u16string folder = ChooserFolder(TextOf(Registry::Recall(RememberedItem::Folder)));
+    std::wstring file(32768, L'\0');  // the longest path Windows has
+    file.replace(0, name.size(), Wide(name.c_str()));
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = owner;
+    chooser.lpstrFilter = filter;
+    chooser.lpstrFile = &file[0];
+    chooser.nMaxFile = static_cast<DWORD>(file.size());
+    chooser.lpstrInitialDir = folder.empty() ? nullptr : Wide(folder.c_str());
+    chooser.lpstrDefExt = extension;
+    chooser.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&chooser)) return false;
+    if (!CodePagePath(chooser.lpstrFile, path)) {
+        ShowCodePageRefusal(owner, 143);
+        return false;
+    }
     return true;
 }

@@ -27,3 +27,9 @@ const wchar_t* Caption();
 // notice `textId` and the reason (ShowCodePageRefusal).
 bool CodePagePath(const wchar_t* path, std::string* narrow);
 void ShowCodePageRefusal(HWND owner, unsigned textId);
+
+// The Save dialog for a window's own file (the traffic, the trend's CSV and PNG): it
+// starts where parameter files go and proposes `name` (may be empty). False when the
+// user cancelled or the name was refused (said so, with the notice for a failed save).
+bool ChooseSaveFile(HWND owner, const wchar_t* filter, const wchar_t* extension, const std::u16string& name,
+                    std::string* path);

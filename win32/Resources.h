@@ -3,4 +3,3 @@
 // keep their ids of the string table's era, 108 and 109.
 #define kIconResource 108
 #define kLogoResource 109
-#define kUserGuideResource 200

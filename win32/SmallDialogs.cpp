@@ -172,13 +172,6 @@ HelpWindow::HelpWindow() { Create(DialogHelp, WS_THICKFRAME | WS_MAXIMIZEBOX); }
 bool HelpWindow::OnInit() {
     HWND text = GetDlgItem(window, IdHelpText);
     SetWindowTextW(text, Wide(StringText(116)));  // the edit control wants its CR LF
-    RECT place;
-    GetWindowRect(text, &place);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-    margin = place.left;
-    RECT whole;
-    GetWindowRect(window, &whole);
-    smallest = {(whole.right - whole.left) / 2, (whole.bottom - whole.top) / 2};
     // The reader starts at the top, nothing selected.
     SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text), TRUE);
     SendMessageW(text, EM_SETSEL, 0, 0);
@@ -196,13 +189,24 @@ bool HelpWindow::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR* result)
             CloseHelp();
             *result = TRUE;
             return true;
-        case WM_SIZE:
-            MoveWindow(GetDlgItem(window, IdHelpText), margin, margin, LOWORD(lParam) - 2 * margin,
-                       HIWORD(lParam) - 2 * margin, TRUE);
+        case WM_SIZE: {
+            // The template's margin, in dialog units: it grows with the font at a higher DPI.
+            RECT margin{7, 7, 0, 0};
+            MapDialogRect(window, &margin);
+            MoveWindow(GetDlgItem(window, IdHelpText), margin.left, margin.top, LOWORD(lParam) - 2 * margin.left,
+                       HIWORD(lParam) - 2 * margin.top, TRUE);
             return true;
-        case WM_GETMINMAXINFO:
-            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = smallest;
+        }
+        case WM_GETMINMAXINFO: {
+            // Half the template's size at least.
+            const DialogTemplate* tmpl = FindDialogTemplate(DialogHelp);
+            RECT half{0, 0, tmpl->cx / 2, tmpl->cy / 2};
+            if (!window || !MapDialogRect(window, &half)) return false;
+            AdjustWindowRectEx(&half, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {half.right - half.left, half.bottom - half.top};
             return true;
+        }
         default: return false;
     }
 }

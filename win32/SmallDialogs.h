@@ -70,7 +70,4 @@ private:
     bool OnInit() override;
     void OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) override;
-
-    int margin = 0;  // around the text, as the template places it
-    POINT smallest{};
 };

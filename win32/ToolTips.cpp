@@ -1,6 +1,7 @@
 #include "win32/ToolTips.h"
 
 #include "win32/CommonControls.h"
+#include "win32/Placement.h"
 
 namespace {
 void Send(HWND tips, UINT message, HWND dialog, HWND control, const wchar_t* text) {
@@ -17,7 +18,7 @@ void Send(HWND tips, UINT message, HWND dialog, HWND control, const wchar_t* tex
 HWND CreateToolTips(HWND dialog) {
     HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dialog,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);  // long texts wrap
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, Scaled(dialog, 400));  // long texts wrap
     return tips;
 }
 

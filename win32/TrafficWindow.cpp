@@ -1,13 +1,13 @@
 #include "win32/TrafficWindow.h"
 
 #include "win32/CommonControls.h"
-#include <commdlg.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "console/TrafficLog.h"
-#include "frontend/Placement.h"
+#include "frontend/FileLocations.h"
+#include "win32/Placement.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
 
@@ -18,20 +18,6 @@ constexpr int kClear = 101, kSave = 102, kList = 103;
 constexpr UINT kShownIntervalMs = 100, kHiddenIntervalMs = 2000;
 constexpr UINT_PTR kTimer = 1;
 constexpr wchar_t kLegend[] = L"> sent    < received";
-
-// The window's DPI (per monitor where Windows has it), else the screen's.
-UINT DpiOf(HWND window) {
-    using DpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto call = reinterpret_cast<DpiForWindow>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (call && window) {
-        if (UINT dpi = call(window)) return dpi;
-    }
-    HDC dc = GetDC(window);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
 
 HWND Child(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id, DWORD exStyle = 0) {
     return CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
@@ -56,13 +42,13 @@ TrafficWindow::TrafficWindow(HWND owner) : owner(owner) {
     windowClass.lpszClassName = kClassName;
     windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kIconResource));
     RegisterClassExW(&windowClass);  // the second main dialog finds it registered
-    dpi = DpiOf(owner);
+    dpi = WindowDpi(owner);
     const std::wstring title = std::wstring(L"Console traffic - ") + Caption();
     // Its children are laid out anew at every size: none may paint over another.
     window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                              CW_USEDEFAULT, Scale(560), Scale(420), owner, nullptr, windowClass.hInstance, this);
     if (!window) return;
-    dpi = DpiOf(window);
+    dpi = WindowDpi(window);
     list = Child(window, WC_LISTVIEWW, L"",
                  WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS, kList,
                  WS_EX_CLIENTEDGE);
@@ -129,20 +115,8 @@ void TrafficWindow::LayOut() {
 }
 
 void TrafficWindow::Show() {
-    if (!IsWindowVisible(window)) {
-        // Beside the main dialog, never over it where the screen has room.
-        RECT main, self;
-        GetWindowRect(owner, &main);
-        GetWindowRect(window, &self);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
-        const PixelRect place =
-            PlaceBeside({main.left, main.top, main.right, main.bottom}, self.right - self.left, self.bottom - self.top,
-                        {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom},
-                        Scale(8), Scale(360));
-        SetWindowPos(window, nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // Beside the main dialog, never over it where the screen has room.
+    if (!IsWindowVisible(window)) MoveBeside(window, owner, Scale(360));
     TakeLines();
     SetTimer(window, kTimer, kShownIntervalMs, nullptr);
     ShowWindow(window, SW_SHOW);
@@ -221,19 +195,9 @@ void TrafficWindow::Copy() const {
 }
 
 void TrafficWindow::AskAndSave() {
-    wchar_t path[MAX_PATH] = {};
-    OPENFILENAMEW chooser{};
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = window;
-    chooser.lpstrFilter = L"Text (*.txt)\0*.txt\0All\0*.*\0";
-    chooser.lpstrFile = path;
-    chooser.nMaxFile = MAX_PATH;
-    chooser.lpstrDefExt = L"txt";
-    chooser.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&chooser)) return;
     std::string narrow;
-    if (!CodePagePath(path, &narrow)) {
-        ShowCodePageRefusal(window, 143);
+    if (!ChooseSaveFile(window, L"Text (*.txt)\0*.txt\0All\0*.*\0", L"txt", SuggestedFileName(SavedFile::Traffic),
+                        &narrow)) {
         return;
     }
     KeptContents kept;

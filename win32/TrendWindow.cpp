@@ -1,12 +1,11 @@
 #include "win32/TrendWindow.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 
 #include "platform/SafeFile.h"
 #include "resources/StringTable.h"
 #include "state/ReadingFormat.h"
+#include "win32/Placement.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
 #include "win32/TrendPainter.h"
@@ -34,15 +33,6 @@ UINT SystemDpi() {
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-// The window's own DPI where Windows tells it (10 from 1607 on), else the system's.
-UINT WindowDpi(HWND window) {
-    using DpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto forWindow = reinterpret_cast<DpiForWindow>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = forWindow ? forWindow(window) : 0;
-    return dpi > 0 ? dpi : SystemDpi();
 }
 
 // The system's message font, at `dpi` (Windows gives it at the system's).
@@ -119,34 +109,13 @@ TrendWindow::~TrendWindow() {
 
 void TrendWindow::Show() {
     if (!window) return;  // Windows refused to make it: nothing to show
-    if (!IsWindowVisible(window)) PlaceBesideOwner();
+    // Beside the main dialog, never over it where the screen has room.
+    if (!IsWindowVisible(window)) MoveBeside(window, owner, static_cast<int>(kLeastWidth * scale));
     Refresh();
     // Only a window someone looks at takes the store.
     SetTimer(window, kTimer, kRefreshMs, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
-}
-
-// Beside the main dialog, on the side with more room and narrowed to it if need be,
-// never over it; where neither side has room for the least width, where the system
-// put it.
-void TrendWindow::PlaceBesideOwner() {
-    RECT main, self;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!owner || !GetWindowRect(owner, &main) || !GetWindowRect(window, &self) ||
-        !GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        return;
-    }
-    const RECT& work = monitor.rcWork;
-    const int gap = static_cast<int>(kGap * scale);
-    const int right = work.right - main.right - gap, left = main.left - gap - work.left;
-    const int w = std::min<int>(self.right - self.left, std::max(right, left));
-    const int h = self.bottom - self.top;
-    if (w < static_cast<int>(kLeastWidth * scale)) return;
-    const int x = right >= left ? main.right + gap : main.left - gap - w;
-    const int y = std::max<int>(work.top, std::min<int>(main.top, work.bottom - h));
-    SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TrendWindow::Refresh() {
@@ -221,19 +190,9 @@ bool TrendWindow::SavePng(const std::string& path) const {
 }
 
 void TrendWindow::AskAndSave(bool csv) {
-    wchar_t path[MAX_PATH] = {};
-    OPENFILENAMEW chooser{};
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = window;
-    chooser.lpstrFilter = csv ? L"CSV (*.csv)\0*.csv\0All\0*.*\0" : L"PNG image (*.png)\0*.png\0All\0*.*\0";
-    chooser.lpstrFile = path;
-    chooser.nMaxFile = MAX_PATH;
-    chooser.lpstrDefExt = csv ? L"csv" : L"png";
-    chooser.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&chooser)) return;
     std::string narrow;
-    if (!CodePagePath(path, &narrow)) {
-        ShowCodePageRefusal(window, 143);
+    if (!ChooseSaveFile(window, csv ? L"CSV (*.csv)\0*.csv\0All\0*.*\0" : L"PNG image (*.png)\0*.png\0All\0*.*\0",
+                        csv ? L"csv" : L"png", std::u16string(), &narrow)) {
         return;
     }
     // As a parameter file is saved: a save that fails leaves the old file as it was.

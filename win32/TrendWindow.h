@@ -33,7 +33,6 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PlotProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT PlotMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void PlaceBesideOwner();
     void Refresh();
     void UseDpi(UINT dpi);
     void LayOut();

@@ -19,6 +19,7 @@ constexpr ErrorCode kErrorGenFailure = 31;
 constexpr ErrorCode kErrorFileExists = 80;
 constexpr ErrorCode kErrorInvalidParameter = 87;
 constexpr ErrorCode kErrorDiskFull = 112;
+constexpr ErrorCode kErrorInvalidName = 123;  // a name the file system cannot spell
 constexpr ErrorCode kErrorFilenameTooLong = 206;
 constexpr ErrorCode kErrorDirectory = 267;  // a folder name that names no folder
 constexpr ErrorCode kErrorFileTooLarge = 223;

@@ -181,31 +181,36 @@ std::size_t Utf8SequenceAt(const unsigned char* at, const unsigned char* end) {
 }
 }  // namespace
 
-// A JSON string: valid UTF-8 whatever the bytes (a path or an argument in another
-// encoding); a byte that does not decode stands for its Latin-1 character, as the
-// controller's text does.
-std::string JsonQuoted(const std::string& text) {
-    std::string out = "\"";
+std::string ValidUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = at + text.size();
     while (at < end) {
-        const unsigned char c = *at;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else if (std::size_t length = Utf8SequenceAt(at, end)) {
+        if (std::size_t length = Utf8SequenceAt(at, end)) {
             out.append(reinterpret_cast<const char*>(at), length);
             at += length;
-            continue;
         } else {
-            const char latin1[2] = {static_cast<char>(c), 0};
+            const char latin1[2] = {static_cast<char>(*at++), 0};
             out += Latin1ToUtf8(latin1);
         }
-        ++at;
+    }
+    return out;
+}
+
+std::string JsonQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : ValidUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
     }
     return out + "\"";
 }

@@ -43,8 +43,10 @@ void WidenUtf8(char16_t* dest, std::size_t capacity, const char* source);
 // Latin-1 text, such as the controller's, as UTF-8.
 std::string Utf8Of(const char16_t* text);
 std::string Latin1ToUtf8(const char* text);
-// A JSON string of any bytes, valid UTF-8: a byte that does not decode stands for its
-// Latin-1 character, as the controller's text does.
+// Any bytes as valid UTF-8 (a path or an argument in another encoding): a byte that
+// does not decode stands for its Latin-1 character, as the controller's text does.
+std::string ValidUtf8(const std::string& text);
+// A JSON string of any bytes, valid UTF-8 as ValidUtf8 makes it.
 std::string JsonQuoted(const std::string& text);
 
 // Narrowing of a wide text: characters up to U+00FF keep their code, others become '?'.

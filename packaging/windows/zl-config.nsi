@@ -1,12 +1,17 @@
 ; The Windows installer of ZL-Config, built by "scripts/package windows", which passes:
 ;   VERSION       the version, as in debian/changelog (1.0)
 ;   FILE_VERSION  the same in four numbers, for the file's version resource (1.0.0.0)
-;   STAGE         the folder holding zl-config.exe, zl-cli.exe, README.txt, LICENSE.txt
+;   STAGE         the folder holding zl-config.exe, zl-cli.exe, "User guide.html",
+;                 README.txt, LICENSE.txt, and path-entry.exe (setup's own tool)
 ;   OUTFILE       the installer to write
 ;   ICON          the program's icon, when the tree has one (else NSIS's own)
-; It installs for all users into Program Files\ZL-Config, adds a Start menu entry and
-; registers its uninstaller with Windows. The programs are x86-64, so the installer is
-; too: it sees the 64-bit Program Files and registry as they are.
+; It installs for all users into Program Files\ZL-Config, adds Start menu entries for
+; the program and its guide, if asked a desktop shortcut and the folder on the system
+; PATH (for zl-cli), and registers its uninstaller with Windows. Run again it updates
+; the installation, also into another folder (/D=), which then moves it there. The
+; programs are x86-64, so the installer is too: it sees the 64-bit Program Files and
+; registry as they are. Silently, /DESKTOP=yes|no and /PATH=yes|no choose the options
+; (by default those of the installation there is, else a shortcut and no PATH).
 
 Unicode true
 Target amd64-unicode
@@ -37,6 +42,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the ZL-Config developers, M
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "Sections.nsh"
 
 !ifdef ICON
     !define MUI_ICON "${ICON}"
@@ -44,9 +50,13 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the ZL-Config developers, M
 !endif
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_NOAUTOCLOSE
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed. Start it from the Start menu.$\r$\n$\r$\nzl-cli.exe, the command-line program, is in the same folder.$\r$\n$\r$\nClick Finish to close Setup."
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed. Start it from the Start menu; its user guide is there too.$\r$\n$\r$\nzl-cli.exe, the command-line program, is in the same folder."
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -61,10 +71,17 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the ZL-Config developers, M
 !macro ForEachInstalledFile MACRO
     !insertmacro ${MACRO} "zl-config.exe"
     !insertmacro ${MACRO} "zl-cli.exe"
+    !insertmacro ${MACRO} "User guide.html"
     !insertmacro ${MACRO} "README.txt"
     !insertmacro ${MACRO} "LICENSE.txt"
     !insertmacro ${MACRO} "Uninstall.exe"
 !macroend
+
+; The installation there was before (its folder, empty for none): an update into
+; another folder moves it, so that no copy is left without an uninstaller.
+Var oldDir
+; The folder NoteFileInUse looks at.
+Var checkDir
 
 ; $0 becomes FILE when FILE is in the folder and cannot be opened for writing: a
 ; running zl-cli.exe holds its file, a program may hold a text. Setup could not
@@ -73,16 +90,28 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the ZL-Config developers, M
 !macro NoteFileInUse FILE
     !if "${FILE}" != "Uninstall.exe"
         ${If} $0 == ""
-        ${AndIf} ${FileExists} "$INSTDIR\${FILE}"
+        ${AndIf} ${FileExists} "$checkDir\${FILE}"
             ClearErrors
-            FileOpen $1 "$INSTDIR\${FILE}" a
+            FileOpen $1 "$checkDir\${FILE}" a
             ${If} ${Errors}
-                StrCpy $0 "${FILE}"
+                StrCpy $0 "$checkDir\${FILE}"
             ${Else}
                 FileClose $1
             ${EndIf}
         ${EndIf}
     !endif
+!macroend
+
+; The folders to look at: this one, and the one a move leaves.
+!macro NoteFilesInUse
+    StrCpy $checkDir "$INSTDIR"
+    !insertmacro ForEachInstalledFile NoteFileInUse
+    ${If} $0 == ""
+    ${AndIf} $oldDir != ""
+    ${AndIf} $oldDir != $INSTDIR
+        StrCpy $checkDir "$oldDir"
+        !insertmacro ForEachInstalledFile NoteFileInUse
+    ${EndIf}
 !macroend
 
 ; Nothing is touched while a program of the folder runs or one of its files is held:
@@ -100,13 +129,13 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the ZL-Config developers, M
         ${If} $1 != 0
             StrCpy $2 "${PRODUCT} is running. Close it, then click Retry."
         ${Else}
-            !insertmacro ForEachInstalledFile NoteFileInUse
+            !insertmacro NoteFilesInUse
             ${If} $0 == ""
                 ${Break}
-            ${ElseIf} $0 == "zl-cli.exe"
-                StrCpy $2 "zl-cli is running (a command such as zl-cli monitor, started from $INSTDIR). End it, then click Retry."
+            ${ElseIf} $0 == "$checkDir\zl-cli.exe"
+                StrCpy $2 "zl-cli is running (a command such as zl-cli monitor, started from $checkDir). End it, then click Retry."
             ${Else}
-                StrCpy $2 "$INSTDIR\$0 is in use by another program or write-protected. Close that program, then click Retry."
+                StrCpy $2 "$0 is in use by another program or write-protected. Close that program, then click Retry."
             ${EndIf}
         ${EndIf}
         ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$2" /SD IDCANCEL IDCANCEL`
@@ -115,17 +144,6 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 the ZL-Config developers, M
     ${Loop}
 !macroend
 
-Function .onInit
-    SetRegView 64
-    SetShellVarContext all
-    !insertmacro WaitForProgramsToEnd
-FunctionEnd
-
-Function un.onInit
-    SetRegView 64
-    SetShellVarContext all
-    !insertmacro WaitForProgramsToEnd
-FunctionEnd
 
 ; An update is made whole or not at all. The new files are written beside the old ones
 ; (FILE.new) before any old one changes: a full disk or a file that cannot be written
@@ -206,12 +224,52 @@ Var failed
     Delete "$INSTDIR\${FILE}.new"
 !macroend
 
+!macro RemoveMovedFile FILE
+    Delete /REBOOTOK "$oldDir\${FILE}"
+    Delete "$oldDir\${FILE}.new"
+    Delete "$oldDir\${FILE}.old"
+!macroend
+
+; The system PATH through path-entry.exe (NSIS's strings are too short for a PATH):
+; the folder of an earlier installation taken off, this one put on when asked. The
+; entry added is kept in the registration, for the uninstaller and the next update. A
+; PATH that cannot be changed is said and leaves the installation as it is.
+!macro PathEntry ACTION FOLDER
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\path-entry.exe" "${STAGE}/path-entry.exe"
+    ExecWait '"$PLUGINSDIR\path-entry.exe" ${ACTION} "${FOLDER}"' $R5
+    ${If} $R5 != 0
+        DetailPrint "Could not change the system PATH (${ACTION} ${FOLDER})"
+        MessageBox MB_OK|MB_ICONEXCLAMATION "Setup could not change the system PATH. Add or remove ${FOLDER} there yourself if you need to." /SD IDOK
+    ${EndIf}
+!macroend
+
+!macro ChangePath
+    ReadRegStr $R4 HKLM "${UNINSTALL_KEY}" "PathEntry"
+    ${If} $R4 != ""
+        ${If} $R4 != $INSTDIR
+        ${OrIfNot} ${SectionIsSelected} ${SecPath}
+            !insertmacro PathEntry remove $R4
+            ${If} $R5 == 0
+                DeleteRegValue HKLM "${UNINSTALL_KEY}" "PathEntry"
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${SecPath}
+        !insertmacro PathEntry add $INSTDIR
+        ${If} $R5 == 0
+            WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
+        ${EndIf}
+    ${EndIf}
+!macroend
+
 !macro FailInstall TEXT
     MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
     Abort "${TEXT}"
 !macroend
 
-Section "${PRODUCT}"
+; Files, shortcuts, the PATH and the registration; a move leaves nothing behind.
+!macro InstallProgram
     ; The folder may have changed on the directory page, a program started meanwhile.
     !insertmacro WaitForProgramsToEnd
     SetOutPath "$INSTDIR"
@@ -227,9 +285,10 @@ Section "${PRODUCT}"
     ${If} $failed == 0
         ClearErrors
         CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\zl-config.exe"
+        CreateShortcut "$SMPROGRAMS\${PRODUCT} User Guide.lnk" "$INSTDIR\User guide.html"
         ${If} ${Errors}
             StrCpy $failed 1
-            DetailPrint "Could not make $SMPROGRAMS\${PRODUCT}.lnk"
+            DetailPrint "Could not make the Start menu entries in $SMPROGRAMS"
         ${EndIf}
     ${EndIf}
     ${If} $failed != 0
@@ -237,6 +296,7 @@ Section "${PRODUCT}"
         !insertmacro FailInstall "Setup could not replace the files in $INSTDIR. The installation there is as it was."
     ${EndIf}
     !insertmacro ForEachInstalledFile RemoveOldFile
+
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -249,7 +309,98 @@ Section "${PRODUCT}"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+!macroend
+
+Section "${PRODUCT}" SecProgram
+    SectionIn RO
+    !insertmacro InstallProgram
 SectionEnd
+
+; The options: marks that the section after them reads.
+Section "Desktop shortcut" SecDesktop
+SectionEnd
+
+Section /o "zl-cli on the system PATH" SecPath
+SectionEnd
+
+; After the files: the options chosen, and a move finished.
+Section "-Options"
+    ${If} ${SectionIsSelected} ${SecDesktop}
+        CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\zl-config.exe"
+        WriteRegDWORD HKLM "${UNINSTALL_KEY}" "DesktopShortcut" 1
+    ${Else}
+        Delete "$DESKTOP\${PRODUCT}.lnk"
+        WriteRegDWORD HKLM "${UNINSTALL_KEY}" "DesktopShortcut" 0
+    ${EndIf}
+    !insertmacro ChangePath
+    ${If} $oldDir != ""
+    ${AndIf} $oldDir != $INSTDIR
+        ; Moved: the old folder keeps only what was not setup's.
+        DetailPrint "Removing the installation in $oldDir"
+        !insertmacro ForEachInstalledFile RemoveMovedFile
+        RMDir /REBOOTOK "$oldDir"
+    ${EndIf}
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "ZL-Config, zl-cli and the user guide, with their Start menu entries."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "A shortcut to ZL-Config on the desktop of every user."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecPath} "Puts the installation folder on the system PATH, so that a command prompt finds zl-cli by its name. Uninstalling takes it off."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; An option as /NAME=yes or /NAME=no on the command line: the section selected or not;
+; otherwise as `default` (1 or 0) says.
+!macro ChooseOption NAME SECTION DEFAULT
+    ClearErrors
+    ${GetOptions} $R0 "/${NAME}=" $R1
+    ${If} ${Errors}
+        StrCpy $R1 ${DEFAULT}
+    ${ElseIf} $R1 == "yes"
+        StrCpy $R1 1
+    ${Else}
+        StrCpy $R1 0
+    ${EndIf}
+    ${If} $R1 == 1
+        !insertmacro SelectSection ${SECTION}
+    ${Else}
+        !insertmacro UnselectSection ${SECTION}
+    ${EndIf}
+!macroend
+
+Function .onInit
+    SetRegView 64
+    SetShellVarContext all
+    ReadRegStr $oldDir HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ; The options of the installation there is, else a shortcut and no PATH.
+    StrCpy $R2 1
+    StrCpy $R3 0
+    ${If} $oldDir != ""
+        ReadRegDWORD $R2 HKLM "${UNINSTALL_KEY}" "DesktopShortcut"
+        ReadRegStr $R3 HKLM "${UNINSTALL_KEY}" "PathEntry"
+        ${If} $R3 != ""
+            StrCpy $R3 1
+        ${Else}
+            StrCpy $R3 0
+        ${EndIf}
+    ${EndIf}
+    ${GetParameters} $R0
+    !insertmacro ChooseOption "DESKTOP" ${SecDesktop} $R2
+    !insertmacro ChooseOption "PATH" ${SecPath} $R3
+    !insertmacro WaitForProgramsToEnd
+FunctionEnd
+
+Function un.onInit
+    SetRegView 64
+    SetShellVarContext all
+    StrCpy $oldDir ""
+    !insertmacro WaitForProgramsToEnd
+FunctionEnd
+
+; The finish page's "Start ZL-Config": as the user who logged in, not as the
+; administrator setup runs as (the program would keep its settings in another profile).
+Function StartProgram
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\zl-config.exe"'
+FunctionEnd
 
 ; Only what the installer put there (and what an update cut short by a power failure
 ; left of it): a folder the user also keeps other files in stays, with those files. A
@@ -261,8 +412,19 @@ SectionEnd
 !macroend
 
 Section "Uninstall"
+    ReadRegStr $R4 HKLM "${UNINSTALL_KEY}" "PathEntry"
+    ${If} $R4 != ""
+        InitPluginsDir
+        File "/oname=$PLUGINSDIR\path-entry.exe" "${STAGE}/path-entry.exe"
+        ExecWait '"$PLUGINSDIR\path-entry.exe" remove "$R4"' $R5
+        ${If} $R5 != 0
+            MessageBox MB_OK|MB_ICONEXCLAMATION "The uninstaller could not change the system PATH. Remove $R4 there yourself." /SD IDOK
+        ${EndIf}
+    ${EndIf}
     !insertmacro ForEachInstalledFile RemoveFile
     RMDir /REBOOTOK "$INSTDIR"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$SMPROGRAMS\${PRODUCT} User Guide.lnk"
+    Delete "$DESKTOP\${PRODUCT}.lnk"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -94,10 +96,12 @@ protected:
 
     // Starts zl-cli with `args`, its standard output to `out` when given; Wait()
     // collects it.
-    pid_t Start(const std::vector<std::string>& args, int out = -1) {
+    pid_t Start(const std::vector<std::string>& args, int out = -1, int terminal = -1) {
         std::vector<std::string> all = {ZL_CLI};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.push_back(*e);
+        // Arguments and terminals speak UTF-8 (wine reads the arguments by it).
+        env.push_back("LC_ALL=C.UTF-8");
         if (const char* exe = WindowsProgram()) {
             all = {"wine", exe};
             if (const char* preload = std::getenv("ZL_WINE_PRELOAD")) env.push_back(std::string("LD_PRELOAD=") + preload);
@@ -111,17 +115,61 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
         fs::remove(dir / "out");
-        if (out >= 0) {
-            posix_spawn_file_actions_adddup2(&files, out, 1);
+        if (terminal >= 0) {
+            // A session of its own with the terminal for all three streams, as a shell gives.
+            for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&files, terminal, fd);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         } else {
-            posix_spawn_file_actions_addopen(&files, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                posix_spawn_file_actions_adddup2(&files, out, 1);
+            } else {
+                posix_spawn_file_actions_addopen(&files, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            }
+            posix_spawn_file_actions_addopen(&files, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
-        posix_spawn_file_actions_addopen(&files, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t child = -1;
-        posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), envp.data());
+        posix_spawnp(&child, argv[0], &files, &attributes, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attributes);
         return child;
+    }
+
+    // What a person sees in a terminal (on Windows a console, which wine keeps on the
+    // pseudo-terminal): standard output and error together, the terminal's controls
+    // and carriage returns taken out.
+    CliResult RunInTerminal(const std::vector<std::string>& args) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(master, 0);
+        grantpt(master);
+        unlockpt(master);
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Wide enough that a console (wine's) breaks no line of the program's.
+        winsize size{};
+        size.ws_row = 50;
+        size.ws_col = 250;
+        ioctl(master, TIOCSWINSZ, &size);
+        pid_t child = Start(args, -1, slave);
+        close(slave);
+        std::string seen;
+        char buffer[4096];
+        for (;;) {
+            pollfd in = {master, POLLIN, 0};
+            if (poll(&in, 1, 60000) != 1) break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;  // the last holder of the terminal has gone
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(master);
+        CliResult r;
+        int status = 0;
+        waitpid(child, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        seen = std::regex_replace(seen, std::regex("\x1b\\[[0-9;?]*[A-Za-z]|\r"), "");
+        r.out = seen;
+        return r;
     }
     CliResult Wait(pid_t child) {
         CliResult r;
@@ -225,8 +273,9 @@ TEST_F(Cli, usage_errors_say_so_in_one_line_with_code_2) {
 // anything is sent.
 TEST_F(Cli, an_unknown_parameter_name_suggests_the_nearest) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"get", "Curent"}, "zl-cli: no parameter Curent - did you mean Current? (parameters: Current, "},
-        {{"set", "cycletime=5"}, "zl-cli: no parameter cycletime - did you mean CycleTime? (settable: CycleTime, "},
+        {{"get", "Curent"}, "zl-cli: no parameter Curent - did you mean Current? (parameters: Mode, TriggerSource, "},
+        {{"set", "CycleTme=5"}, "zl-cli: no parameter CycleTme - did you mean CycleTime? (settable: Mode, TriggerSource, "},
+        {{"set", "Mde=1"}, "zl-cli: no parameter Mde - did you mean Mode? (settable: Mode, TriggerSource, "},
         {{"set", "Temperature=3"}, "zl-cli: Temperature cannot be set (settable: "},
     };
     for (const auto& [args, start] : cases) {
@@ -237,6 +286,96 @@ TEST_F(Cli, an_unknown_parameter_name_suggests_the_nearest) {
         EXPECT_EQ(r.LastError().rfind(start, 0), 0u) << r.err;
     }
     EXPECT_TRUE(sim.Received().empty());
+}
+
+// Names in any case, "COM3:" for a port as the command prompt writes it, /? for the
+// help on Windows; a list of names comes in one order whatever was misspelt.
+TEST_F(Cli, names_ports_and_help_as_a_windows_user_types_them) {
+    std::string port = Com(1);
+    for (char& c : port) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    CliResult r = RunCli({"--port", port + ":", "get", "timeon", "config/CURRENT"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Config/TimeOn   100\nConfig/Current  1000\n");
+    r = RunCli({"--port", Com(1), "set", "current=1200"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Value("Config", "Current"), "1200");
+
+    std::string list;
+    for (const char* typo : {"Curent", "Tmeon", "Xyz"}) {
+        r = RunCli({"--port", Com(1), "set", std::string(typo) + "=1"});
+        EXPECT_EQ(r.code, 2);
+        const std::string shown = r.LastError().substr(r.LastError().find("(settable: "));
+        if (list.empty()) list = shown;
+        EXPECT_EQ(shown, list) << typo;
+    }
+    EXPECT_EQ(list, "(settable: Mode, TriggerSource, Edge, AutoStart, Current, Delay, TimeOn, CycleTime, ReadyOut, "
+                    "TriggerOut, Echo, Baud)");
+
+    r = RunCli({"/?"});
+    if (WindowsProgram()) {
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out.rfind("usage: zl-cli", 0), 0u) << r.out;
+    } else {
+        EXPECT_EQ(r.code, 2);  // a Linux command line knows no /?
+        EXPECT_EQ(r.LastError(), "zl-cli: unknown command /? (see zl-cli --help)");
+    }
+}
+
+// A choice's number with what it means: beside it in plain text, in a field of its own
+// in JSON, where the number stays a number.
+TEST_F(Cli, a_choice_shows_its_meaning_beside_its_number) {
+    sim.WithConsole([](ControllerConsole& c) { c.SetValue("Config", "ReadyOut", 3); });
+    CliResult r = RunCli({"--port", Com(1), "get", "Mode", "ReadyOut", "AutoStart", "Current"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Config/Mode       0 (Flash)\nConfig/ReadyOut   3 (npn inverted)\nConfig/AutoStart  0 (off)\n"
+                     "Config/Current    1000\n");
+    r = RunCli({"--port", Com(1), "--json", "get", "Mode", "Current"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"values\":{\"Config/Mode\":0,\"Config/Current\":1000},\"meanings\":{\"Config/Mode\":\"Flash\"}"),
+              std::string::npos)
+        << r.out;
+}
+
+// Text is UTF-8 wherever it goes: the window's words ("Temperature [°C]"), a file's
+// name as given, the controller's own bytes (Latin-1 on the line); redirected as
+// bytes, in a terminal (a Windows console) as the characters they are. A user name
+// reaches the controller in Latin-1, as the desktop program sends it.
+TEST_F(Cli, text_is_utf8_redirected_and_in_a_terminal) {
+    const std::string name = (dir / "Pr\u00fcfling.xml").string();
+    const std::string missing = "zl-cli: " + name + ": Unable to read XML-File - no such file or directory\n";
+    CliResult r = RunCli({"show", name});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.err, missing);
+    r = RunInTerminal({"show", name});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.out, missing + "file  " + name + "\n");
+
+    sim.WithConsole([](ControllerConsole& c) { c.SetStatusCourse(2, 0, 0); });
+    const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+    const std::string reading = "T  Temperature [\u00b0C]: 35  Supply voltage [V]: 24.0  Error: 0\n";
+    r = RunCli({"--port", Com(1), "monitor", "--count", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::regex_replace(r.out, time, "T"), reading);
+    r = RunInTerminal({"--port", Com(1), "--quiet", "monitor", "--count", "1"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(std::regex_replace(r.out, time, "T"), "T  Temperature [\u00b0C]: 37  Supply voltage [V]: 24.0  Error: 0\n");
+
+    // The unit's Ver line with a byte of its own: shown, and logged, as its character.
+    sim.WithConsole([](ControllerConsole& c) { c.SetFirmware("2.00\xb5"); });
+    const fs::path log = dir / "traffic.log";
+    r = RunCli({"--port", Com(1), "--log", log.string(), "info"});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.out, "firmware  Firmware-Version ZL-500-40K 2.00\u00b5\n");
+    EXPECT_NE(TextOf(log).find(" < Firmware-Version ZL-500-40K 2.00\u00b5\n"), std::string::npos) << TextOf(log);
+    r = RunInTerminal({"--port", Com(1), "info"});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_NE(r.out.find("firmware  Firmware-Version ZL-500-40K 2.00\u00b5\n"), std::string::npos) << r.out;
+
+    sim.ClearTranscript();
+    RunCli({"--port", Com(1), "--user", "Pr\u00fcfling", "info"});
+    const std::vector<std::string> sent = Commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "su Pr\xfc" "fling");
 }
 
 // Options before or after the command, as "--name value" or "--name=value".
@@ -443,10 +582,15 @@ TEST_F(Cli, diff_names_exactly_the_changed_values_and_sends_none) {
     CliResult changed = RunCli({"--port", Com(1), "--json", "diff", file.string()});
     EXPECT_EQ(changed.code, 1);
     EXPECT_NE(changed.out.find("\"differences\":[{\"name\":\"Config/Current\",\"file\":7000,\"controller\":1000},"
-                               "{\"name\":\"Config/Edge\",\"file\":1,\"controller\":0}]"),
+                               "{\"name\":\"Config/Edge\",\"file\":1,\"controller\":0,\"file_meaning\":\"rising\","
+                               "\"controller_meaning\":\"falling\"}]"),
               std::string::npos)
         << changed.out;
     EXPECT_EQ(Commands(), SwitchUserThen(kReadOut));  // reads only
+    changed = RunCli({"--port", Com(1), "diff", file.string()});
+    EXPECT_EQ(changed.out, "file  " + file.string() +
+                               "\nConfig/Current: file 7000, controller 1000\nConfig/Edge: file 1 (rising), controller 0 "
+                               "(falling)\n");
 }
 
 TEST_F(Cli, passwd_takes_the_new_password_from_the_environment) {
@@ -606,7 +750,7 @@ TEST_F(Cli, output_that_cannot_be_written_ends_the_run_with_code_6) {
     std::ofstream(changed, std::ios::binary) << text;
     const std::string noSpace = ": no space left on the device";
     const std::string out = "zl-cli: cannot write standard output" + noSpace;
-    const std::string log = "zl-cli: cannot write the log /dev/full" + noSpace;
+    const std::string log = "zl-cli: /dev/full: cannot write the log" + noSpace;
     struct Case {
         std::vector<std::string> args;
         bool outputFull;  // standard output on /dev/full

@@ -25,7 +25,9 @@
 #include "qt/FileChoosers.h"
 #include "qt/MessageBoxes.h"
 #include "qt/MainDialog.h"
+#include "qt/Remembered.h"
 #include "qt/SmallDialogs.h"
+#include "qt/UserGuide.h"
 #include "UiSupport.h"
 
 class DialogsTest : public QObject {
@@ -81,6 +83,45 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!main);
         QVERIFY(!window.Dialog(DialogSlot::Password));
+    }
+
+    // Every dialog opens over the main dialog where it is shown, whole on the screen;
+    // the user guide beside it. None in the screen's corner.
+    void dialogs_open_over_the_main_dialog_and_the_guide_beside_it() {
+        UseFreshSettings();
+        HiddenWindow window;
+        window.Post(MsgCreateMain, 0, 0);
+        Deliver();
+        QDialog* main = window.Dialog(DialogSlot::Main);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        main->move(screen.left() + 40, screen.top() + 30);
+        for (const auto& [create, slot] : {std::pair{MsgCreateHelp, DialogSlot::Help},
+                                           std::pair{MsgCreatePassword, DialogSlot::Password},
+                                           std::pair{MsgCreateAbout, DialogSlot::About}}) {
+            window.Post(create, 0, 0);
+            Deliver();
+            const QRect shown = window.Dialog(slot)->frameGeometry();
+            QVERIFY(screen.contains(shown));
+            const QPoint offset = shown.center() - main->frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 8 || !screen.contains(shown.translated(-offset)),
+                     qPrintable(QStringLiteral("%1, %2 from the main dialog's centre").arg(offset.x()).arg(offset.y())));
+        }
+        window.Post(MsgDestroyPassword, 0, 0);
+        window.Post(MsgDestroyHelp, 0, 0);
+        Deliver();
+
+        // A guide narrow enough for the room the test's screen has beside the dialog.
+        main->move(screen.topLeft());
+        ShowUserGuide(main);
+        auto* guide = main->findChild<QWidget*>(QStringLiteral("userGuide"));
+        QVERIFY(guide && guide->isVisible());
+        guide->close();
+        guide->resize(screen.right() - main->frameGeometry().right() - 20, 300);
+        ShowUserGuide(main);
+        QVERIFY(guide->isVisible());
+        QVERIFY(!guide->frameGeometry().intersects(main->frameGeometry()));
+        QVERIFY(screen.contains(guide->frameGeometry()));
+        guide->close();
     }
 
     void login_dialog_shows_defaults_and_ports_and_submits_once() {
@@ -357,6 +398,43 @@ private slots:
         ReleaseBusy();
         SaveConfigFile(nullptr);  // a name is set: no dialog
         QVERIFY(ControlBlock.saveFileRequest);
+    }
+
+    // A chooser starts where the user keeps files, never in the program's own folder
+    // (an installation the user cannot write), which is never remembered either; a
+    // save proposes the model and the day.
+    void file_choosers_start_in_the_users_folders_and_propose_a_name() {
+        UseFreshSettings();
+        ControlBlock.loggedIn = true;
+        SetSessionText(SlotInfoLine, u"Firmware-Version ZL-500-40K 1.10");
+        QScopedPointer<QFileDialog> save(MakeFileChooser(nullptr, true));
+        QCOMPARE(save->directory().absolutePath(), QDir::home().absolutePath());
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                 QStringLiteral("ZL-500-40K ") + today + QStringLiteral(".xml"));
+        QScopedPointer<QFileDialog> open(MakeFileChooser(nullptr, false));
+        QCOMPARE(open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QString());
+
+        const QString program = QCoreApplication::applicationDirPath();
+        Remembered::SetFolder(program);  // as an older version remembered it
+        open.reset(MakeFileChooser(nullptr, false));
+        QCOMPARE(open->directory().absolutePath(), QDir::home().absolutePath());
+        std::unique_ptr<QTimer> choosers(OnEachFileChooser([program](QWidget* w) {
+            auto* chooser = static_cast<QFileDialog*>(w);
+            chooser->setDirectory(program);
+            chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("set"));
+            QMetaObject::invokeMethod(chooser, "accept");
+        }));
+        Remembered::SetFolder(QDir::tempPath());
+        SaveConfigFileAs(nullptr);
+        QVERIFY(ControlBlock.saveFileRequest);
+        ControlBlock.saveFileRequest = false;
+        ReleaseBusy();
+        QCOMPARE(Remembered::Folder(), QDir::tempPath());
+        // The current file keeps its name; its folder is not offered.
+        open.reset(MakeFileChooser(nullptr, true));
+        QCOMPARE(open->directory().absolutePath(), QDir::home().absolutePath());
+        QCOMPARE(open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QStringLiteral("set.xml"));
     }
 
     // The last port, user name, file folder and window position come back in the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/Threading.h"
+#include "platform/UserFolders.h"
 #include "resources/DialogTemplates.h"
 #include "serial/SerialReadln.h"
 #include "session/SessionController.h"
@@ -81,6 +83,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return choosersHeard;
     }
+    // Each chooser's folder and the name in its name box, as it opened.
+    std::vector<std::pair<std::wstring, std::wstring>> ChoosersSeen() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return choosersSeen;
+    }
     std::vector<SeenWindow> Boxes() {
         std::lock_guard<std::mutex> lock(mutex);
         return boxes;
@@ -108,7 +115,11 @@ private:
         if (!fileName) fileName = GetDlgItem(window, 1152);
         if (fileName) {
             answered.insert(window);
+            wchar_t folder[MAX_PATH] = {};
+            SendMessageW(window, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+            const std::wstring name = TextOfOthers(fileName).empty() ? TextOf(fileName) : TextOfOthers(fileName);
             std::lock_guard<std::mutex> lock(mutex);
+            choosersSeen.emplace_back(folder, name);
             choosersHeard.push_back(heard ? heard() : std::string());
             if (chosen.empty()) {
                 PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
@@ -142,6 +153,7 @@ private:
     std::function<std::string()> heard;
     std::atomic<bool> answerNo{false};
     std::vector<std::string> choosersHeard;
+    std::vector<std::pair<std::wstring, std::wstring>> choosersSeen;
     std::vector<SeenWindow> boxes;
     std::set<HWND> answered;  // watcher thread only
     std::thread thread;
@@ -271,6 +283,15 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     ASSERT_TRUE(PumpUntil([&] { return std::ifstream(path).good() && !IsBusy(); })) << "saved";
     const std::string name = path.substr(path.find_last_of('\\') + 1);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(window.Dialog(DialogSlot::Main)) == WideOf(name) + L" - ZL-Config"; }));
+    // Nothing remembered: the chooser opened in Documents, never the working folder,
+    // and proposed the model and the day.
+    ASSERT_EQ(watcher.ChoosersSeen().size(), 1u);
+    EXPECT_EQ(watcher.ChoosersSeen()[0].first, reinterpret_cast<const wchar_t*>(DocumentsFolder().c_str()));
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    wchar_t proposed[64];
+    swprintf(proposed, 64, L"ZL-500-40K %04u-%02u-%02u.xml", today.wYear, today.wMonth, today.wDay);
+    EXPECT_EQ(watcher.ChoosersSeen()[0].second, proposed);
 
     // Another Current, then the file loaded back.
     ASSERT_TRUE(AfterAPoll(sim));

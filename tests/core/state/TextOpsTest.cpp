@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "state/TextOps.h"
 
@@ -76,4 +77,19 @@ TEST(TextToInteger, reads_the_leading_number_like_atoi_without_overflow) {
     EXPECT_EQ(TextToInteger(""), 0);
     EXPECT_EQ(TextToInteger("abc"), 0);
     EXPECT_EQ(TextToInteger("99999999999999999999"), 2147483647);
+}
+
+// Any bytes come out as valid UTF-8: well-formed sequences stay, every other byte is
+// its Latin-1 character, as the controller's text is.
+TEST(ValidUtf8, keeps_utf8_and_reads_other_bytes_as_latin1) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Temperature [\xc2\xb0" "C]", "Temperature [\xc2\xb0" "C]"},
+        {"Pr\xfc" "fling", "Pr\xc3\xbc" "fling"},
+        {"\xe2\x82", "\xc3\xa2\xc2\x82"},                 // a sequence cut short
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                 // overlong
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},     // a surrogate
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ValidUtf8(in), out) << in;
+    EXPECT_EQ(JsonQuoted("Pr\xfc" "f\"\n"), "\"Pr\xc3\xbc" "f\\\"\\u000a\"");
 }

@@ -1,0 +1,59 @@
+#include "frontend/FileLocations.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/LocalTime.h"
+#include "platform/UserFolders.h"
+#include "state/SessionTexts.h"
+
+namespace {
+// The controller this program configures, when its firmware line names none.
+constexpr char kModel[] = "ZL-500-40K";
+
+bool ModelLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// "ZL-500-40K" of "Firmware-Version ZL-500-40K 1.10": the word that starts with "ZL-",
+// letters, digits and dashes only (a file name must not take the line's other bytes).
+std::string ModelOf(const char* line) {
+    const std::string text = line ? line : "";
+    for (std::size_t at = text.find("ZL-"); at != std::string::npos; at = text.find("ZL-", at + 1)) {
+        if (at > 0 && text[at - 1] != ' ') continue;
+        std::size_t end = at;
+        while (end < text.size() && ModelLetter(text[end])) ++end;
+        if (end == text.size() || text[end] == ' ') return text.substr(at, end - at);
+    }
+    return kModel;
+}
+}  // namespace
+
+std::u16string ChooserFolder(const std::u16string& wanted) {
+    if (FolderExists(wanted) && MayRememberFolder(wanted)) return wanted;
+    return DocumentsFolder();
+}
+
+bool MayRememberFolder(const std::u16string& folder) {
+    return !folder.empty() && !FolderWithin(folder, ProgramFolder());
+}
+
+std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day) {
+    char date[48];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    const std::string name = ModelOf(firmwareLine) + (kind == SavedFile::Traffic ? " traffic " : " ") + date +
+                             (kind == SavedFile::Traffic ? ".txt" : ".xml");
+    return std::u16string(name.begin(), name.end());  // ASCII only
+}
+
+std::u16string SuggestedFileName(SavedFile kind) {
+    char line[kSessionTextSize];
+    GetSessionTextNarrow(SlotInfoLine, line);
+    std::tm today{};
+    if (!LocalNow(&today)) {
+        // Without a date the model alone still names the file.
+        const std::u16string name = SuggestedFileName(kind, line, today);
+        return name.substr(0, name.find(u' ')) + (kind == SavedFile::Traffic ? u" traffic.txt" : u".xml");
+    }
+    return SuggestedFileName(kind, line, today);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Where the file choosers start, which folder is remembered and what a save proposes,
+// decided once for every chooser of both desktop programs: Save as, Open, Compare and
+// the traffic window's Save. The program's own folder (C:\Program Files\ZL-Config, the
+// Start menu entry's working folder) is never offered and never remembered: a user
+// cannot write there. Folders are UTF-16, as the systems name them. User interface
+// thread only.
+#include <ctime>
+#include <string>
+
+enum class SavedFile {
+    Parameters,  // "ZL-500-40K 2026-12-11.xml"
+    Traffic,     // "ZL-500-40K traffic 2026-12-11.txt"
+};
+
+// The folder a chooser opens in: `wanted` (the current file's folder, else the one
+// remembered; may be empty) while it exists and is not the program's own, else the
+// user's Documents (on Linux the home folder).
+std::u16string ChooserFolder(const std::u16string& wanted);
+
+// Whether the folder of a chosen file may be remembered for the next chooser: never
+// the program's own folder or one within it.
+bool MayRememberFolder(const std::u16string& folder);
+
+// The name a save proposes when there is no current file: the controller's model, as
+// its firmware line names it (the program's own controller without one), and today's
+// date.
+std::u16string SuggestedFileName(SavedFile kind);
+// The same for a given firmware line (as the controller sent it) and day.
+std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day);

@@ -1,0 +1,17 @@
+#pragma once
+// Where the Windows program's windows open and how large their drawn parts are: over
+// or beside the window they belong to (frontend/WindowPlacement decides), on that
+// window's monitor, and lengths given for 96 dpi scaled to the window's own DPI, which
+// may change when it moves to another monitor. User interface thread only.
+#include <windows.h>
+
+// Centred over `owner`, whole on its monitor's work area.
+void MoveOver(HWND window, HWND owner);
+// Beside `owner` where its monitor has room (narrowed to no less than `minWidth`),
+// else over it at the work area's edge.
+void MoveBeside(HWND window, HWND owner, int minWidth);
+
+// The window's DPI: 96 at 100 %, 144 at 150 %.
+UINT WindowDpi(HWND window);
+// A length in pixels at 96 dpi, at the window's DPI.
+int Scaled(HWND window, int length96);
