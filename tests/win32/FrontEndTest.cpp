@@ -214,7 +214,11 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Login) != nullptr; })) << "the login dialog";
         SetWindowTextW(Item(DialogSlot::Login, IdComPort), reinterpret_cast<const wchar_t*>(sim.PortName().c_str()));
         Click(DialogSlot::Login, IDOK);
-        ASSERT_TRUE(PumpUntil([&] { return LoggedIn() && Status() == L"Logged in"; })) << "logged in";
+        const bool loggedIn = PumpUntil([&] { return LoggedIn() && Status() == L"Logged in"; });
+        const std::wstring status = Status();
+        ASSERT_TRUE(loggedIn) << "logged in: " << LoggedIn() << ", busy " << IsBusy() << ", login dialog "
+                              << (Shown(DialogSlot::Login) != nullptr) << ", status "
+                              << std::string(status.begin(), status.end()) << "\n" << sim.Received();
         // The read-out ends with the controller's Save.
         ASSERT_TRUE(PumpUntil([&] { return sim.Received().find("Save\n") != std::string::npos && !IsBusy(); }));
     }
@@ -224,6 +228,14 @@ protected:
         wchar_t text[400] = {};
         if (bar && LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0)) < 400) SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
         return text;
+    }
+
+    // The status bar and the boxes shown, for a failure's message.
+    std::string Seen(Watcher& watcher) {
+        std::wstring seen = L"status: " + Status() + L"\n";
+        for (const SeenWindow& box : watcher.Boxes()) seen += L"box: " + box.text + L"\n";
+        for (const auto& chooser : watcher.ChoosersSeen()) seen += L"chooser: " + chooser.first + L" | " + chooser.second + L"\n";
+        return std::string(seen.begin(), seen.end());  // the texts are ASCII
     }
 
     // What the controller received, without the status polls that come every 2 s.
@@ -280,7 +292,7 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     std::remove(path.c_str());
     watcher.ChooseNext(WideOf(path));
     Menu(MenuSaveAs);
-    ASSERT_TRUE(PumpUntil([&] { return std::ifstream(path).good() && !IsBusy(); })) << "saved";
+    ASSERT_TRUE(PumpUntil([&] { return std::ifstream(path).good() && !IsBusy(); })) << "saved\n" << Seen(watcher);
     const std::string name = path.substr(path.find_last_of('\\') + 1);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(window.Dialog(DialogSlot::Main)) == WideOf(name) + L" - ZL-Config"; }));
     // Nothing remembered: the chooser opened in Documents, never the working folder,
@@ -299,7 +311,8 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "3000" && !IsBusy(); }));
     watcher.ChooseNext(WideOf(path));
     Menu(MenuOpen);
-    ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "2000" && !IsBusy(); })) << "loaded";
+    ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "2000" && !IsBusy(); }))
+        << "loaded\n" << Seen(watcher) << sim.Received();
     EXPECT_TRUE(PumpUntil([&] { return Text(DialogSlot::Main, IdCurrent) == L"2000"; }));
 
     Click(DialogSlot::Main, IdLogout);
@@ -379,7 +392,7 @@ TEST_F(FrontEnd, a_typed_value_is_committed_before_every_command) {
     watcher.ChooseNext(L"");
     type(IdCurrent, L"6300");
     Menu(MenuCompare);
-    ASSERT_EQ(watcher.ChoosersHeard().size(), 3u);
+    ASSERT_EQ(watcher.ChoosersHeard().size(), 3u) << Seen(watcher) << sim.Received();
     EXPECT_TRUE(heardBy(watcher.ChoosersHeard()[2], "/Config/Current 6300\n"));
 
     type(IdCurrent, L"6400");
