@@ -174,15 +174,25 @@ mkdir -p "$ports"
 sim=$!
 for _ in $(seq 100); do [ -e "$ports/COM5" ] && break; sleep 0.1; done
 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$ports/COM5" /f >/dev/null 2>&1 </dev/null
-ln -sfn "$ports/COM5" "$WINEPREFIX/dosdevices/com5"
 echo "an older README" >>"$pf/README.txt"
 before=$(installed)
-LD_PRELOAD="$PWD/build/default/tests/libzlwinepty.so" wine "$pf/zl-cli.exe" --port COM5 monitor --interval 0.5 \
-    >"$tmp/monitor.out" 2>&1 </dev/null &
-monitor=$!
-for _ in $(seq 600); do
+# A monitor that gives up (once in a CI run its login met silence, never since) is
+# started again, up to three times; its traffic says what it met.
+for attempt in 1 2 3; do
+    ln -sfn "$ports/COM5" "$WINEPREFIX/dosdevices/com5"
+    LD_PRELOAD="$PWD/build/default/tests/libzlwinepty.so" wine "$pf/zl-cli.exe" --port COM5 \
+        --log "$tmp/monitor-$attempt.log" monitor --interval 0.5 >"$tmp/monitor.out" 2>&1 </dev/null &
+    monitor=$!
+    for _ in $(seq 600); do
+        grep -q 'Temperature' "$tmp/monitor.out" && break
+        kill -0 "$monitor" 2>/dev/null || break
+        sleep 0.1
+    done
     grep -q 'Temperature' "$tmp/monitor.out" && break
-    sleep 0.1
+    echo "zl-cli.exe monitor, attempt $attempt: $(head -c 300 "$tmp/monitor.out"); COM5 is $(readlink "$WINEPREFIX/dosdevices/com5"); its traffic:" >&2
+    head -n 20 "$tmp/monitor-$attempt.log" >&2 2>/dev/null
+    kill "$monitor" 2>/dev/null
+    wait "$monitor" 2>/dev/null
 done
 check "zl-cli.exe monitor reads the simulator: $(head -c 300 "$tmp/monitor.out")" grep -q 'Temperature' "$tmp/monitor.out"
 wine "$setup" /S >"$tmp/setup-cli.out" 2>&1 </dev/null
