@@ -85,10 +85,14 @@ TEST(WholeLine, ending_the_port_during_the_write_waits_for_the_line_and_no_other
         EXPECT_EQ(slow.Write("stop\n", &more), kErrorInvalidHandle);
         EXPECT_EQ(more, 0u);
         slow.port.Close();
+        // Taken before the port opens again: an open empties the terminal's queues, and
+        // a pseudo-terminal's hold bytes a real line would have delivered already.
+        std::string far = FarEnd(slow.wire);
         ASSERT_EQ(slow.port.Open(slow.wire.DeviceName().c_str(), 0, 0, true), 0);
         EXPECT_EQ(slow.Write("\n") == kErrorSuccess, c.reopenedWrites);
         slow.port.Close();
-        EXPECT_EQ(FarEnd(slow.wire), c.reopenedWrites ? kLine + "\n" : kLine);
+        far += FarEnd(slow.wire);
+        EXPECT_EQ(far, c.reopenedWrites ? kLine + "\n" : kLine);
     }
 }
 
