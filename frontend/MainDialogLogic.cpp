@@ -113,6 +113,7 @@ void MainDialogLogic::Enable(bool enable, std::initializer_list<int> ids) {
 }
 
 void MainDialogLogic::ShowParameterText(int index, int control) {
+    if (Waiting(index)) return;  // the user's value stays until it is written
     char text[kValueSize];
     GetParameterText(index, text);  // empty when it fails
     char16_t wide[kValueSize];
@@ -121,12 +122,16 @@ void MainDialogLogic::ShowParameterText(int index, int control) {
 }
 
 void MainDialogLogic::ShowParameterChoice(int index, int control) {
+    if (Waiting(index)) return;
     const ParameterList* list = ListOf(control);
     int position = ParameterInteger(index);
     view.SetChoice(control, list && position >= 0 && position < list->items ? position : -1);
 }
 
-void MainDialogLogic::ShowAutoStart() { view.SetChecked(IdAutoStart, ParameterInteger(ParamAutoStart) != 0); }
+void MainDialogLogic::ShowAutoStart() {
+    if (Waiting(ParamAutoStart)) return;
+    view.SetChecked(IdAutoStart, ParameterInteger(ParamAutoStart) != 0);
+}
 
 void MainDialogLogic::RefreshMainDialog(bool enable) {
     controlsEnabled = enable;
@@ -261,7 +266,10 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
             break;
         }
         case MsgSessionClosed:
-            if (!ControlBlock.loggedIn) writeInFlight = -1;
+            if (!ControlBlock.loggedIn) {
+                writeInFlight = -1;
+                DiscardWaiting();
+            }
             RefreshMainDialog(false);
             ShowPortInUse(ControlBlock.loggedIn);  // a file being loaded keeps the port
             break;
@@ -284,6 +292,7 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
 int MainDialogLogic::TypedValueEdit() {
     if (!controlsEnabled) return -1;
     for (int n = 0; n < static_cast<int>(sizeof kValueEdits / sizeof kValueEdits[0]); ++n) {
+        if (Waiting(kValueEdits[n].parameter)) continue;  // handed over in its turn
         char16_t wide[kValueSize];
         view.GetControlText(kValueEdits[n].control, wide, kValueSize);
         char typed[kValueSize];
@@ -295,15 +304,13 @@ int MainDialogLogic::TypedValueEdit() {
     return -1;
 }
 
-void MainDialogLogic::NoteHandOver(bool handedOver, int parameter) {
-    if (handedOver) writeInFlight = parameter;
-}
-
-// Commits what was typed and waits for every write this dialog handed over, with
-// events flowing (the refresh and a refusal's notice show meanwhile). True when each
-// was taken; false when one was refused or the session or the program ended.
+// Hands over the values waiting, commits what was typed and waits for every write
+// this dialog handed over, with events flowing (the refresh and a refusal's notice
+// show meanwhile). True when each was taken; false when one was refused or the
+// session or the program ended.
 bool MainDialogLogic::SettleTypedValue() {
-    Quiet waiting(settling);
+    Quiet waitingForWrites(settling);
+    bool refused = false;
     for (;;) {
         if (writeInFlight >= 0) {
             const int parameter = writeInFlight;
@@ -313,8 +320,18 @@ bool MainDialogLogic::SettleTypedValue() {
             // Shown now: its refresh may still be on its way, and the field must not
             // look typed in once more.
             RefreshParameter(parameter);
-            if (ControlBlock.writeOutcome != WriteOutcome::Taken) return false;
+            if (ControlBlock.writeOutcome != WriteOutcome::Taken) refused = true;
         }
+        if (waitingCount > 0) {
+            // A refusal stops the command, never the values the user left after it.
+            if (!AcquireBusyForSession()) {
+                DiscardWaiting();
+                return false;
+            }
+            HandOverFirstWaiting();
+            continue;
+        }
+        if (refused) return false;
         const int typed = TypedValueEdit();
         if (typed < 0) return true;
         const ValueEdit& edit = kValueEdits[typed];
@@ -329,6 +346,91 @@ bool MainDialogLogic::SettleTypedValue() {
         }
         writeInFlight = edit.parameter;
     }
+}
+
+bool MainDialogLogic::Waiting(int parameter) const {
+    for (int n = 0; n < waitingCount; ++n) {
+        if (waiting[n].parameter == parameter) return true;
+    }
+    return false;
+}
+
+void MainDialogLogic::RemoveWaiting(int parameter) {
+    for (int n = 0; n < waitingCount; ++n) {
+        if (waiting[n].parameter != parameter) continue;
+        for (int m = n + 1; m < waitingCount; ++m) waiting[m - 1] = waiting[m];
+        --waitingCount;
+        return;
+    }
+}
+
+// A value the user left: handed over at once when the worker is free and nothing
+// waits before it, else put in the line.
+void MainDialogLogic::LeaveValue(int parameter, const char* text) {
+    // Left again: the newer value takes the place of the older, at the end of the line.
+    RemoveWaiting(parameter);
+    char stored[kValueSize];
+    GetParameterText(parameter, stored);
+    if (std::strcmp(stored, text) == 0) return;
+    if (waitingCount == 0) {
+        if (SubmitParameterWrite(parameter, text)) {
+            writeInFlight = parameter;
+            return;
+        }
+        if (!ControlBlock.loggedIn) {
+            RefreshParameter(parameter);  // no session takes it
+            return;
+        }
+    }
+    if (waitingCount >= kParameterCount) return;  // one per parameter: never reached
+    WaitingValue& value = waiting[waitingCount++];
+    value.parameter = parameter;
+    CopyText(value.text, sizeof value.text, text, sizeof value.text - 1);
+    window.ServeWaitingSoon();
+}
+
+void MainDialogLogic::ServeWaiting() {
+    if (serving || settling) return;
+    Quiet handingOver(serving);
+    while (waitingCount > 0) {
+        if (!AcquireBusyForSession()) {
+            DiscardWaiting();
+            return;
+        }
+        HandOverFirstWaiting();
+    }
+}
+
+// With `busy` held for the session: the oldest value waiting goes to the worker (or
+// `busy` goes back when there is none left or it equals the controller's already).
+void MainDialogLogic::HandOverFirstWaiting() {
+    if (waitingCount == 0) {
+        ReleaseBusy();  // served meanwhile, by a command that waited for them
+        return;
+    }
+    const WaitingValue value = waiting[0];
+    RemoveWaiting(value.parameter);
+    if (HandOverParameterWrite(value.parameter, value.text)) {
+        writeInFlight = value.parameter;
+    } else {
+        RefreshParameter(value.parameter);
+    }
+}
+
+// The session ended (or the program) with values still waiting: they show the
+// controller's values again, and the status says how many were not written.
+void MainDialogLogic::DiscardWaiting() {
+    const int discarded = waitingCount;
+    if (discarded == 0) return;
+    int parameters[kParameterCount];
+    for (int n = 0; n < discarded; ++n) parameters[n] = waiting[n].parameter;
+    waitingCount = 0;
+    for (int n = 0; n < discarded; ++n) RefreshParameter(parameters[n]);
+    if (ControlBlock.quit) return;
+    char16_t status[kStatusTextSize];
+    GetStatusText(status);
+    SetStatusText(230, Utf8Of(status).c_str(), discarded);
+    ShowStatus();
 }
 
 void MainDialogLogic::Command(int id) {
@@ -388,9 +490,7 @@ void MainDialogLogic::EditLeft(int control, bool movedOn) {
         view.GetControlText(control, wide, kValueSize);
         char text[kValueSize];
         NarrowText(text, sizeof text, wide);
-        const bool handedOver = SubmitParameterWrite(edit.parameter, text);
-        NoteHandOver(handedOver, edit.parameter);
-        if (!handedOver) ShowParameterText(edit.parameter, control);
+        LeaveValue(edit.parameter, text);
     }
 }
 
@@ -399,13 +499,7 @@ void MainDialogLogic::ChoiceMade(int control) {
     if (!list) return;
     char text[kValueSize];
     FormatText(text, sizeof text, "%d", view.GetChoice(control));
-    const bool handedOver = SubmitParameterWrite(list->parameter, text);
-    NoteHandOver(handedOver, list->parameter);
-    if (!handedOver) ShowParameterChoice(list->parameter, control);
+    LeaveValue(list->parameter, text);
 }
 
-void MainDialogLogic::AutoStartClicked() {
-    const bool handedOver = SubmitParameterWrite(ParamAutoStart, view.GetChecked(IdAutoStart) ? "1" : "0");
-    NoteHandOver(handedOver, ParamAutoStart);
-    if (!handedOver) ShowAutoStart();
-}
+void MainDialogLogic::AutoStartClicked() { LeaveValue(ParamAutoStart, view.GetChecked(IdAutoStart) ? "1" : "0"); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/DialogView.h"
+#include "state/ParameterTable.h"
 
 // The main dialog beyond its controls: its menu, status bar, title and windows.
 class MainWindowView {
@@ -24,6 +25,9 @@ public:
     virtual void ShowComparison(const std::string& path) = 0;
     // The user said yes to the exit question: end the message loop.
     virtual void EndProgram() = 0;
+    // Has MainDialogLogic::ServeWaiting called from the event loop soon, once the
+    // handler of the event at hand (a change of focus, a click) has returned.
+    virtual void ServeWaitingSoon() = 0;
 };
 
 class MainDialogLogic {
@@ -50,10 +54,21 @@ public:
     void Command(int id);
     // The focus left a value edit. `movedOn`: the user went elsewhere, not a menu or a
     // popup taking the keyboard for a moment. Only then it commits.
+    // A value left, chosen or ticked while the worker is busy is never reverted for
+    // that: it stays in its control as the user left it and waits its turn, with
+    // events flowing, and the values waiting are handed over in the order they were
+    // left. A session that ends first discards them and the status says how many.
     void EditLeft(int control, bool movedOn);
     // The user chose an entry of a list.
     void ChoiceMade(int control);
     void AutoStartClicked();
+    // Hands the values waiting over one by one as the worker becomes free, events
+    // flowing; nothing when a command that waits for them, or an outer call, does it.
+    void ServeWaiting();
+    // Enter in the main dialog means nothing while it has no session (during a login
+    // the only button left is Exit, and its question must not be answered by a key
+    // pressed for the login).
+    bool EnterIgnored() const { return !controlsEnabled; }
 
     // The value edits whose focus loss commits (Current, Delay, Time on, Cycle time).
     static bool IsValueEdit(int control);
@@ -71,7 +86,11 @@ private:
     void ShowPortInUse(bool open);
     bool SettleTypedValue();
     int TypedValueEdit();
-    void NoteHandOver(bool handedOver, int parameter);
+    void LeaveValue(int parameter, const char* text);
+    bool Waiting(int parameter) const;
+    void RemoveWaiting(int parameter);
+    void HandOverFirstWaiting();
+    void DiscardWaiting();
 
     DialogView& view;
     MainWindowView& window;
@@ -81,4 +100,13 @@ private:
     bool enabling = false;  // controls are being enabled or disabled
     bool settling = false;  // a command waits for a typed value's write
     int writeInFlight = -1;  // the parameter of a write this dialog handed over, until seen done
+    bool serving = false;    // values waiting are being handed over, events flowing
+
+    // Values left while the worker was busy, oldest first; one per parameter at most.
+    struct WaitingValue {
+        int parameter;
+        char text[kValueSize];
+    };
+    WaitingValue waiting[kParameterCount] = {};
+    int waitingCount = 0;
 };

@@ -59,7 +59,12 @@ void LoginLogic::Fill() {
     view.AddListEntry(IdBaud, u"9600", u"");
     view.AddListEntry(IdBaud, u"19200", u"");
     view.SetChoice(IdBaud, 1);
-    view.FocusControl(IdUserName);
+    // After a refused login the keyboard is at the field at fault.
+    switch (ControlBlock.loginFault.load()) {
+        case LoginFault::Port: view.FocusControl(IdComPort); break;
+        case LoginFault::Password: view.FocusControl(IdPassword); break;
+        case LoginFault::None: view.FocusControl(IdUserName); break;
+    }
 }
 
 void LoginLogic::Submit() {

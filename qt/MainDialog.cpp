@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/DeviceNames.h"
@@ -128,6 +129,10 @@ void MainDialog::ShowComparison(const std::string& path) {
 }
 
 void MainDialog::EndProgram() { QCoreApplication::exit(0); }
+
+void MainDialog::ServeWaitingSoon() {
+    QTimer::singleShot(0, this, [this] { logic.ServeWaiting(); });
+}
 
 void MainDialog::customEvent(QEvent* event) {
     if (event->type() != AppMessageEvent::Type()) return;

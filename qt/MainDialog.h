@@ -34,6 +34,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Enter moves on, so the edit being typed in loses the focus and commits.
     void Ok() override { focusNextChild(); }
+    bool EnterIgnored() const override { return logic.EnterIgnored(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -45,6 +46,7 @@ private:
     void ShowWindow(int menuId) override;
     void ShowComparison(const std::string& path) override;
     void EndProgram() override;
+    void ServeWaitingSoon() override;
     // Shows a window of the View menu, beside this dialog where the screen has room.
     void ShowBeside(QWidget* window);
 

@@ -5,6 +5,7 @@
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (EnterIgnored()) return;
         if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
             button->click();
         } else {

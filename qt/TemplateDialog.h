@@ -12,4 +12,6 @@ protected:
     void reject() override { close(); }
     // The OK command (Enter away from a push button).
     virtual void Ok() = 0;
+    // True while Enter means nothing at all, not even on a focused button.
+    virtual bool EnterIgnored() const { return false; }
 };

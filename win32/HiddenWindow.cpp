@@ -119,6 +119,12 @@ bool HiddenWindow::Dispatch(MSG& message) {
     auto& main = dialogs[static_cast<int>(DialogSlot::Main)];
     if (main && static_cast<MainWindow*>(main.get())->TranslateKeys(&message)) return true;
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    // While the main dialog has no session, Enter there means nothing: keys pressed
+    // for a login must not answer its Exit button.
+    if (main && root == main->Handle() && (message.message == WM_KEYDOWN || message.message == WM_CHAR) &&
+        message.wParam == VK_RETURN && static_cast<MainWindow*>(main.get())->EnterIgnored()) {
+        return true;
+    }
     // Enter on a focused button presses it, however the focus got there (a click gives a
     // button the focus without making it the dialog's default one).
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&

@@ -147,6 +147,11 @@ bool MainWindow::OnMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) {
         PostMessageW(window, kRelayOut, 0, 0);
         return false;
     }
+    if (message == kServeWaiting) {
+        logic.ServeWaiting();
+        *result = TRUE;
+        return true;
+    }
     if (message == kRelayOut) {
         SendMessageW(statusBar, WM_SETFONT, SendMessageW(window, WM_GETFONT, 0, 0), TRUE);
         LayOut();
@@ -194,3 +199,5 @@ void MainWindow::ShowWindow(int menuId) {
 void MainWindow::ShowComparison(const std::string& path) { ShowComparisonWindow(window, path); }
 
 void MainWindow::EndProgram() { PostQuitMessage(0); }
+
+void MainWindow::ServeWaitingSoon() { PostMessageW(window, kServeWaiting, 0, 0); }

@@ -25,6 +25,8 @@ public:
     void HandleMessage(unsigned message, std::uintptr_t wParam) { logic.HandleMessage(message, wParam); }
     // The menu's keys; true when the message was one.
     bool TranslateKeys(MSG* message);
+    // Enter means nothing while the dialog has no session.
+    bool EnterIgnored() const { return logic.EnterIgnored(); }
 
 private:
     bool OnInit() override;
@@ -40,6 +42,7 @@ private:
     void ShowWindow(int menuId) override;
     void ShowComparison(const std::string& path) override;
     void EndProgram() override;
+    void ServeWaitingSoon() override;
 
     // The lists remember what they show, so that a user's choice is told from a refresh.
     class ListView : public ControlView {
@@ -60,4 +63,5 @@ private:
     std::unique_ptr<TrendWindow> trend;      // made when first shown
     std::u16string portInUse;                // as the status bar shows it
     static constexpr UINT kRelayOut = WM_APP + 2;
+    static constexpr UINT kServeWaiting = WM_APP + 3;
 };

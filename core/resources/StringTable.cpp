@@ -111,8 +111,11 @@ constexpr StringEntry kStringTable[] = {
     {222, u"a line came that nobody asked for"},
     {223, u"no prompt in time"},
     {224, u"no answer in time"},
+    // Values the user left that were still waiting when the session ended (after
+    // the status the session ended with).
+    {230, u"%s - values not written: %d"},
 };
-static_assert(std::size(kStringTable) == 90, "110 ... 195 without 155, 220 ... 224");
+static_assert(std::size(kStringTable) == 91, "110 ... 195 without 155, 220 ... 224, 230");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

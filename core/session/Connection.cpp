@@ -40,11 +40,12 @@ void AppendPortProblem(const PortDiagnosis& d) {
 }
 }  // namespace
 
-void NoteSilentController() {
-    if (SerialPort.BytesReceived() != 0) return;
+bool NoteSilentController() {
+    if (SerialPort.BytesReceived() != 0) return false;
     char port[kSessionTextSize];
     GetSessionTextNarrow(SlotPortName, port);
     AppendNoticeFormat(169, port);
+    return true;
 }
 
 void ScanPorts() {

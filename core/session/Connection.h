@@ -14,8 +14,8 @@ void ScanPorts();
 bool ConnectPort();
 
 // After a failed login: says that the controller never answered, when not one byte
-// came from it.
-void NoteSilentController();
+// came from it; true when it said so.
+bool NoteSilentController();
 
 // Ver: false (with a notice) unless the controller gave one of the known firmware
 // lines and the session goes on.

@@ -241,7 +241,10 @@ int SessionController::Step() {
             window->Post(MsgDestroyLogin, 0, 0);
             SetSessionTextFromString(SlotInfoLine, 154);
             window->Post(MsgShowInfoLine, 0, 0);
-            return ConnectPort() ? StateLogIn : StateLoginFailed;
+            cb.loginFault = LoginFault::None;
+            if (ConnectPort()) return StateLogIn;
+            cb.loginFault = LoginFault::Port;
+            return StateLoginFailed;
 
         case StateLoginFailed:
             cb.loginRequest = false;
@@ -250,7 +253,9 @@ int SessionController::Step() {
 
         case StateLogIn:
             if (Login()) return StateReadOut;
-            NoteSilentController();
+            // Silence points at the port; a controller that answered and refused, at
+            // the password.
+            cb.loginFault = NoteSilentController() ? LoginFault::Port : LoginFault::Password;
             return StateLoginFailed;
 
         case StateReadOut:

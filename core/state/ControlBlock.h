@@ -40,6 +40,9 @@ private:
 
 enum class WriteOutcome { Pending, Taken, NotTaken };
 
+// The login field a refused login points at, for the login dialog shown next.
+enum class LoginFault { None, Port, Password };
+
 struct ControlBlockStore {
     // A plain mutex tried in 1 ms steps for TryAcquireBusy's 10 ms: ThreadSanitizer
     // does not understand the timed lock of std::timed_mutex.
@@ -71,6 +74,7 @@ struct ControlBlockStore {
     // How the last parameter write handed over ended, set by the worker before it gives
     // `busy` back: a command that waits behind a typed value runs only once it was taken.
     std::atomic<WriteOutcome> writeOutcome{WriteOutcome::Pending};
+    std::atomic<LoginFault> loginFault{LoginFault::None};
     std::atomic<std::int32_t> firmwareCode{0};
     std::int32_t baud = 0;
     std::int32_t portList[100] = {};

@@ -2,6 +2,7 @@
 // values, change Current and leave the field, open Help and About, log out, and exit
 // with Yes, all as a user would.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -305,6 +306,153 @@ private slots:
         QVERIFY(scriptDone);
         QCOMPARE(answerer.Seen().last().text, QStringLiteral("Close ZL-Config?"));
         QVERIFY(heardAtBox.contains(QStringLiteral("/Config/Current 6700\n")));
+    }
+
+    // Five fields changed within a second, as anyone tabs through a form, while each
+    // write holds the worker for a while: five writes in the order left, and every field
+    // then shows the controller's value. The same right after a login, while the worker
+    // still runs its own Save.
+    void values_left_in_a_row_are_written_in_the_order_left() {
+        LinkedSimulator linked("zl-e2e-row");
+        QVERIFY(linked.linked);
+        SimulatedController& sim = linked.sim;
+        BoxAnswerer answerer(QMessageBox::Yes);
+        bool scriptDone = false;
+        QTimer::singleShot(0, [&] {
+            MainDialog* main = LogInAsUser();
+            if (!main) return;
+            auto* current = FindControl<QLineEdit>(main, IdCurrent);
+            auto* delay = FindControl<QLineEdit>(main, IdDelay);
+            auto* cycle = FindControl<QLineEdit>(main, IdCycleTime);
+            auto* source = FindControl<QComboBox>(main, IdTriggerSource);
+            auto* autoStart = FindControl<QCheckBox>(main, IdAutoStart);
+            // Types into each edit and moves on by the keyboard's focus change, picks a
+            // list entry and ticks Auto start, with no pause for the worker.
+            auto fillInARow = [&](const char* currentValue, const char* delayValue, const char* cycleValue,
+                                  int sourceIndex) {
+                current->setFocus();
+                current->setText(QString::fromLatin1(currentValue));
+                delay->setFocus();
+                delay->setText(QString::fromLatin1(delayValue));
+                cycle->setFocus();
+                cycle->setText(QString::fromLatin1(cycleValue));
+                source->setFocus();
+                source->setCurrentIndex(sourceIndex);
+                emit source->activated(sourceIndex);
+                autoStart->click();
+            };
+            auto inOrder = [&](const std::vector<std::string>& lines) {
+                const std::string received = sim.Received();
+                std::size_t at = 0;
+                for (const std::string& line : lines) {
+                    at = received.find(line, at);
+                    if (at == std::string::npos) return false;
+                }
+                return true;
+            };
+            auto shown = [&](const char* c, const char* d, const char* t, int s, bool a) {
+                return current->text() == c && delay->text() == d && cycle->text() == t &&
+                       source->currentIndex() == s && autoStart->isChecked() == a;
+            };
+            main->activateWindow();
+            if (!Step(QTest::qWaitForWindowActive(main, 20000), "main dialog active")) return;
+            fillInARow("5600", "25", "2000", 1);
+            const std::vector<std::string> first = {"/Config/Current 5600\n", "/Config/Delay 25\n",
+                                                    "/Config/CycleTime 2000\n", "/Config/TriggerSource 1\n",
+                                                    "/Config/AutoStart 1\n"};
+            if (!Step(QTest::qWaitFor([&] { return inOrder(first) && !IsBusy() && !ControlBlock.writeRequest; }, 60000),
+                      "five writes in the order left")) return;
+            if (!Step(QTest::qWaitFor([&] { return shown("5600", "25", "2000", 1, true); }, 20000), "the controller's values shown")) return;
+
+            // Log out and in again; the same the moment the values show.
+            FindControl<QAction>(main, MenuLogout)->trigger();
+            LoginDialog* login = nullptr;
+            if (!Step(QTest::qWaitFor([&] { return (login = VisibleDialog<LoginDialog>(DialogLogin)) != nullptr && !main->ControlsEnabled(); }, 30000), "logged out")) return;
+            FindControl<QComboBox>(login, IdComPort)->setEditText("COM1");
+            FindControl<QPushButton>(login, kIdOk)->click();
+            if (!Step(QTest::qWaitFor([&] { return main->ControlsEnabled(); }, 30000), "logged in again")) return;
+            main->activateWindow();  // the user's click into it
+            if (!Step(QTest::qWaitForWindowActive(main, 20000), "main dialog active again")) return;
+            const std::size_t before = sim.Received().size();
+            fillInARow("5700", "30", "2500", 0);
+            autoStart->click();  // and back off: the newest value counts
+            const std::vector<std::string> second = {"/Config/Current 5700\n", "/Config/Delay 30\n",
+                                                     "/Config/CycleTime 2500\n", "/Config/TriggerSource 0\n"};
+            if (!Step(QTest::qWaitFor([&] { return inOrder(second) && !IsBusy() && !ControlBlock.writeRequest; }, 60000),
+                      "after a login: the writes in the order left")) return;
+            Step(sim.Received().find("/Config/AutoStart", before) == std::string::npos, "Auto start put back: not sent");
+            Step(QTest::qWaitFor([&] { return shown("5700", "30", "2500", 0, true); }, 20000), "the controller's values shown again");
+            scriptDone = true;
+            main->close();
+        });
+        QCOMPARE(RunApplication(), 0);
+        QVERIFY(scriptDone);
+    }
+
+    // Enter pressed again and again for a login (the first starts it) never answers the
+    // main dialog's Exit; a refused login gives the keyboard to the field at fault.
+    void enter_during_a_login_does_nothing_and_a_refused_login_points_at_the_field() {
+        LinkedSimulator linked("zl-e2e-enter");
+        QVERIFY(linked.linked);
+        BoxAnswerer answerer(QMessageBox::Yes);
+        bool scriptDone = false;
+        QTimer::singleShot(0, [&] {
+            ControlBlock.aboutClosed = true;
+            auto loginDialog = [&] {
+                LoginDialog* login = nullptr;
+                Step(QTest::qWaitFor([&] { return (login = VisibleDialog<LoginDialog>(DialogLogin)) != nullptr; }, 30000), "login dialog");
+                if (login) {
+                    login->activateWindow();
+                    Step(QTest::qWaitForWindowActive(login, 20000), "login dialog active");
+                }
+                return login;
+            };
+            // What has the keyboard in the main dialog, else the dialog itself.
+            auto pressEnter = [](QWidget* dialog) {
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+            };
+            auto hasKeyboard = [](QWidget* control) {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && (focus == control || focus->parentWidget() == control);
+            };
+            // No port chosen: the port list has the keyboard afterwards.
+            LoginDialog* login = loginDialog();
+            if (!login) return;
+            FindControl<QComboBox>(login, IdComPort)->setEditText("");
+            QTest::keyClick(FindControl<QLineEdit>(login, IdUserName), Qt::Key_Return);
+            if (!Step(QTest::qWaitFor([&] { return !answerer.Seen().isEmpty(); }, 30000), "the port refused")) return;
+            if (!(login = loginDialog())) return;
+            if (!Step(QTest::qWaitFor([&] { return hasKeyboard(FindControl<QComboBox>(login, IdComPort)); }, 20000),
+                      "the port list has the keyboard")) return;
+
+            // A wrong password: the password has it.
+            answerer.Clear();
+            FindControl<QComboBox>(login, IdComPort)->setEditText("COM1");
+            FindControl<QLineEdit>(login, IdPassword)->setText("wrong");
+            QTest::keyClick(FindControl<QLineEdit>(login, IdUserName), Qt::Key_Return);
+            if (!Step(QTest::qWaitFor([&] { return !answerer.Seen().isEmpty(); }, 120000), "the login refused")) return;
+            if (!(login = loginDialog())) return;
+            if (!Step(QTest::qWaitFor([&] { return hasKeyboard(FindControl<QLineEdit>(login, IdPassword)); }, 20000),
+                      "the password has the keyboard")) return;
+
+            // The right one, and Enter three times while it runs.
+            answerer.Clear();
+            FindControl<QLineEdit>(login, IdPassword)->setText("ta-vimek");
+            QTest::keyClick(FindControl<QLineEdit>(login, IdUserName), Qt::Key_Return);
+            MainDialog* main = VisibleDialog<MainDialog>(DialogMain);
+            if (!Step(main != nullptr, "main dialog")) return;
+            for (int n = 0; n < 3; ++n) {
+                QTest::qWait(200);
+                pressEnter(main);
+            }
+            if (!Step(QTest::qWaitFor([&] { return main->ControlsEnabled() && !IsBusy(); }, 60000), "logged in")) return;
+            Step(answerer.Seen().isEmpty(), "no question asked");
+            scriptDone = true;
+            main->close();
+        });
+        QCOMPARE(RunApplication(), 0);
+        QVERIFY(scriptDone);
+        QCOMPARE(answerer.Seen().last().text, QStringLiteral("Close ZL-Config?"));
     }
 
     // Disabling the dialog moves the focus off the value field being edited; that must

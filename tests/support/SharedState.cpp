@@ -27,6 +27,7 @@ void ResetSharedState() {
     cb.pendingWriteIndex = 0;
     cb.pendingWriteText[0] = 0;
     cb.writeOutcome = WriteOutcome::Pending;
+    cb.loginFault = LoginFault::None;
     cb.baud = 0;
     for (int i = 0; i < kParameterCount; ++i) SetParameterText(i, "");
     for (int i = 0; i < kSessionTextCount; ++i) SetSessionText(i, u"");

@@ -271,6 +271,36 @@ protected:
 };
 
 std::wstring WideOf(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Runs `steps` one every 150 ms from whichever message loop pumps then (the program's
+// own waits pump too), as a user's input arrives while the program waits.
+class UserAtPace {
+public:
+    explicit UserAtPace(std::vector<std::function<void()>> steps) {
+        pending = std::move(steps);
+        timer = SetTimer(nullptr, 0, 150, Tick);
+    }
+    ~UserAtPace() {
+        KillTimer(nullptr, timer);
+        pending.clear();
+    }
+    static bool Done() { return pending.empty() && running == 0; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (pending.empty()) return;
+        std::function<void()> step = std::move(pending.front());
+        pending.erase(pending.begin());
+        ++running;
+        step();  // may wait inside the program, pumping: later steps run meanwhile
+        --running;
+    }
+    static std::vector<std::function<void()>> pending;
+    static int running;
+    UINT_PTR timer = 0;
+};
+std::vector<std::function<void()>> UserAtPace::pending;
+int UserAtPace::running = 0;
 }  // namespace
 
 TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic) {
@@ -506,6 +536,117 @@ TEST_F(FrontEnd, a_field_commits_when_left_not_before_and_the_wheel_over_an_unfo
     const std::vector<std::string> expected = {"/Config/Current 2500", "/Config/Current 2600", "Stop"};
     EXPECT_EQ(Commands(sim), expected);
     EXPECT_TRUE(watcher.Boxes().empty());
+}
+
+// Five fields changed within a second while each write holds the worker: five writes
+// in the order left and every field showing the controller's value; the same right
+// after a login, while the worker runs its own Save.
+TEST_F(FrontEnd, values_left_in_a_row_are_written_in_the_order_left) {
+    Simulator sim(19200);
+    Watcher watcher(GetCurrentThreadId());
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim));
+    HWND main = window.Dialog(DialogSlot::Main);
+    auto type = [&](int id, const wchar_t* text, int next) {
+        return [=] {
+            SetFocus(Item(DialogSlot::Main, id));
+            SetWindowTextW(Item(DialogSlot::Main, id), text);
+            SetFocus(Item(DialogSlot::Main, next));
+        };
+    };
+    auto choose = [&](int id, int index) {
+        return [=] {
+            HWND list = Item(DialogSlot::Main, id);
+            SetFocus(list);
+            SendMessageW(list, CB_SETCURSEL, index, 0);
+            SendMessageW(main, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+        };
+    };
+    auto tick = [&] { return [=] { SendMessageW(Item(DialogSlot::Main, IdAutoStart), BM_CLICK, 0, 0); }; };
+    auto inOrder = [&](const std::vector<std::string>& lines, std::size_t from) {
+        const std::string received = sim.Received();
+        std::size_t at = from;
+        for (const std::string& line : lines) {
+            at = received.find(line, at);
+            if (at == std::string::npos) return false;
+        }
+        return true;
+    };
+    auto shown = [&](const wchar_t* current, const wchar_t* delay, const wchar_t* cycle, int source, bool autoStart) {
+        return Text(DialogSlot::Main, IdCurrent) == current && Text(DialogSlot::Main, IdDelay) == delay &&
+               Text(DialogSlot::Main, IdCycleTime) == cycle &&
+               SendMessageW(Item(DialogSlot::Main, IdTriggerSource), CB_GETCURSEL, 0, 0) == source &&
+               (SendMessageW(Item(DialogSlot::Main, IdAutoStart), BM_GETCHECK, 0, 0) == BST_CHECKED) == autoStart;
+    };
+    {
+        UserAtPace user({type(IdCurrent, L"5600", IdDelay), type(IdDelay, L"25", IdCycleTime),
+                         type(IdCycleTime, L"2000", IdTriggerSource), choose(IdTriggerSource, 1), tick()});
+        const std::vector<std::string> lines = {"/Config/Current 5600\n", "/Config/Delay 25\n", "/Config/CycleTime 2000\n",
+                                                "/Config/TriggerSource 1\n", "/Config/AutoStart 1\n"};
+        ASSERT_TRUE(PumpUntil([&] { return UserAtPace::Done() && inOrder(lines, 0) && !IsBusy() && !ControlBlock.writeRequest; }, 60000))
+            << Seen(watcher) << sim.Received();
+        ASSERT_TRUE(PumpUntil([&] { return shown(L"5600", L"25", L"2000", 1, true); })) << Seen(watcher);
+    }
+    EXPECT_EQ(sim.Value("Config", "Delay"), "25");
+    EXPECT_EQ(sim.Value("Config", "AutoStart"), "1");
+
+    // Logged out and in again: the same the moment the values show.
+    Menu(MenuLogout);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Login) != nullptr && !IsBusy(); }));
+    SetWindowTextW(Item(DialogSlot::Login, IdComPort), reinterpret_cast<const wchar_t*>(sim.PortName().c_str()));
+    Click(DialogSlot::Login, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(Item(DialogSlot::Main, IdStart)) != FALSE; }));
+    const std::size_t before = sim.Received().size();
+    {
+        UserAtPace user({type(IdCurrent, L"5700", IdDelay), type(IdDelay, L"30", IdCycleTime),
+                         type(IdCycleTime, L"2500", IdTriggerSource), choose(IdTriggerSource, 0)});
+        const std::vector<std::string> lines = {"/Config/Current 5700\n", "/Config/Delay 30\n", "/Config/CycleTime 2500\n",
+                                                "/Config/TriggerSource 0\n"};
+        ASSERT_TRUE(PumpUntil([&] { return UserAtPace::Done() && inOrder(lines, before) && !IsBusy() && !ControlBlock.writeRequest; }, 60000))
+            << Seen(watcher) << sim.Received();
+        ASSERT_TRUE(PumpUntil([&] { return shown(L"5700", L"30", L"2500", 0, true); })) << Seen(watcher);
+    }
+    EXPECT_TRUE(watcher.Boxes().empty()) << Seen(watcher);
+}
+
+// Enter pressed again and again for a login never answers the main dialog's Exit; a
+// refused login gives the keyboard to the field at fault.
+TEST_F(FrontEnd, enter_during_a_login_does_nothing_and_a_refused_login_points_at_the_field) {
+    Simulator sim(19200);
+    Watcher watcher(GetCurrentThreadId());
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::About) != nullptr; }));
+    Click(DialogSlot::About, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Login) != nullptr; }));
+    auto enterInLogin = [&] { PostMessageW(Item(DialogSlot::Login, IdUserName), WM_KEYDOWN, VK_RETURN, 0); };
+    auto focusIn = [&](int id) {
+        HWND focus = GetFocus();
+        HWND control = Item(DialogSlot::Login, id);
+        return focus && (focus == control || GetParent(focus) == control);
+    };
+
+    // A port that is not there: the port list has the keyboard afterwards.
+    SetWindowTextW(Item(DialogSlot::Login, IdComPort), L"COM98");
+    enterInLogin();
+    ASSERT_TRUE(PumpUntil([&] { return watcher.Boxes().size() == 1 && Shown(DialogSlot::Login) && !IsBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return focusIn(IdComPort); })) << "focus on the port list";
+
+    // A wrong password: the password has it.
+    SetWindowTextW(Item(DialogSlot::Login, IdComPort), reinterpret_cast<const wchar_t*>(sim.PortName().c_str()));
+    SetWindowTextW(Item(DialogSlot::Login, IdPassword), L"wrong");
+    enterInLogin();
+    ASSERT_TRUE(PumpUntil([&] { return watcher.Boxes().size() == 2 && Shown(DialogSlot::Login) && !IsBusy(); }, 120000)) << Seen(watcher);
+    ASSERT_TRUE(PumpUntil([&] { return focusIn(IdPassword); })) << "focus on the password";
+
+    // The right one, and Enter three times while it runs, wherever the keyboard is.
+    SetWindowTextW(Item(DialogSlot::Login, IdPassword), L"ta-vimek");
+    enterInLogin();
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Login) == nullptr; }));
+    for (int n = 0; n < 3; ++n) {
+        PumpUntil([] { return false; }, 200);
+        HWND focus = GetFocus() ? GetFocus() : window.Dialog(DialogSlot::Main);
+        PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }, 60000)) << Seen(watcher);
+    EXPECT_FALSE(watcher.SawBox(L"Close ZL-Config?")) << Seen(watcher);
 }
 
 TEST_F(FrontEnd, a_notice_shows_above_the_login_dialog_and_gives_it_the_keyboard_back) {
