@@ -429,7 +429,11 @@ void MainDialogLogic::DiscardWaiting() {
     if (ControlBlock.quit) return;
     char16_t status[kStatusTextSize];
     GetStatusText(status);
-    SetStatusText(230, Utf8Of(status).c_str(), discarded);
+    if (status[0]) {
+        SetStatusText(230, Utf8Of(status).c_str(), discarded);
+    } else {
+        SetStatusText(231, discarded);
+    }
     ShowStatus();
 }
 

@@ -114,8 +114,9 @@ constexpr StringEntry kStringTable[] = {
     // Values the user left that were still waiting when the session ended (after
     // the status the session ended with).
     {230, u"%s - values not written: %d"},
+    {231, u"Values not written: %d"},
 };
-static_assert(std::size(kStringTable) == 91, "110 ... 195 without 155, 220 ... 224, 230");
+static_assert(std::size(kStringTable) == 92, "110 ... 195 without 155, 220 ... 224, 230, 231");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

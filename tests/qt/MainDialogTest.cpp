@@ -216,15 +216,25 @@ private slots:
         Edit(IdCurrent)->setFocus();
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(!ControlBlock.writeRequest);
-        // Changed while another request holds busy: the stored value comes back.
+        // Changed while another request holds busy: the value stays as left and waits;
+        // a session that ends first discards it and says so.
         QVERIFY(TryAcquireBusy());
         Edit(IdCurrent)->setFocus();
         Edit(IdCurrent)->setText("6000");
         QTest::keyClick(dialog, Qt::Key_Return);
-        QCOMPARE(Edit(IdCurrent)->text(), QStringLiteral("5000"));
+        QCOMPARE(Edit(IdCurrent)->text(), QStringLiteral("6000"));
         FindControl<QCheckBox>(dialog, IdAutoStart)->click();
-        QVERIFY(!FindControl<QCheckBox>(dialog, IdAutoStart)->isChecked());
+        QVERIFY(FindControl<QCheckBox>(dialog, IdAutoStart)->isChecked());
+        QVERIFY(!ControlBlock.writeRequest);
+        ControlBlock.loggedIn = false;
         ReleaseBusy();
+        SendSession(false);
+        QCOMPARE(Edit(IdCurrent)->text(), QStringLiteral("5000"));
+        QVERIFY(!FindControl<QCheckBox>(dialog, IdAutoStart)->isChecked());
+        QCOMPARE(dialog->findChild<QStatusBar*>()->currentMessage(), QStringLiteral("Values not written: 2"));
+        QTest::qWait(50);  // the hand-over that was due finds nothing waiting
+        QVERIFY(!ControlBlock.writeRequest && !IsBusy());
+        SendSession(true);
         // A choice is handed over as its position.
         List(IdEdge)->setCurrentIndex(1);
         emit List(IdEdge)->activated(1);
