@@ -1,7 +1,7 @@
 #include "cli/Options.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -206,17 +206,31 @@ bool IsHelpOption(const std::string& argument) {
     return argument == "--help" || argument == "-h";
 }
 
+namespace {
+constexpr std::size_t kMaxSecretSize = 4096;
+}  // namespace
+
 bool SecretFrom(const std::string& file, const std::string& env, const char* fallback, std::string* secret,
                 std::string* error) {
     if (!file.empty()) {
         std::string path;
-        std::ifstream in;
-        if (FileSystemPath(file, &path)) in.open(path);
-        if (!in || !std::getline(in, *secret)) {
+        std::FILE* in = FileSystemPath(file, &path) ? OpenFile(path, "rb") : nullptr;
+        // The first line, up to a bound no password reaches.
+        std::string line;
+        int c = EOF;
+        bool any = false;
+        while (in && line.size() <= kMaxSecretSize && (c = std::fgetc(in)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+            any = true;
+        }
+        const bool read = in && !std::ferror(in) && (any || c == '\n') && line.size() <= kMaxSecretSize;
+        if (in) std::fclose(in);
+        if (!read) {
             *error = file + ": cannot read the password";
             return false;
         }
-        if (!secret->empty() && secret->back() == '\r') secret->pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        *secret = line;
         return true;
     }
     if (!env.empty()) {

@@ -16,7 +16,7 @@ ErrorCode TrafficFile::Open(const std::string& name) {
     std::string path;
     if (!FileSystemPath(name, &path)) return kErrorInvalidName;
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = OpenFile(path, "w");
     if (!file) return ErrorFromErrno(errno != 0 ? errno : EIO);
     log = std::make_unique<OutputStream>(file, name + ": cannot write the log");
     return kErrorSuccess;

@@ -37,16 +37,6 @@ std::wstring WideOf(const std::string& utf8) {
     return std::wstring(Wide(text.c_str()));
 }
 
-// The core's file names are in the system's code page.
-std::wstring WideOfPath(const std::string& path) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], n);
-    wide.resize(static_cast<std::size_t>(n - 1));
-    return wide;
-}
-
 int TextWidth(HDC dc, const std::wstring& text) {
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -112,7 +102,7 @@ void LayOut(HWND dialog, const Shown& shown, int width, int height) {
 
 void Fill(HWND dialog, Shown& shown) {
     const Comparison& c = shown.comparison;
-    std::wstring file = WideOfPath(shown.path);
+    std::wstring file = WideOf(shown.path);
     file = file.substr(file.find_last_of(L"\\/") == std::wstring::npos ? 0 : file.find_last_of(L"\\/") + 1);
     SetWindowTextW(dialog, (file + L" - Compare - " + Caption()).c_str());
     SetDlgItemTextW(dialog, kSummary, WideOf(c.summary).c_str());

@@ -32,11 +32,11 @@ bool WindowPrompts::AskYesNo(unsigned textId, bool yesByDefault) {
 }
 
 namespace {
-std::wstring WideOfCodePage(const char* text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+std::wstring WideOfUtf8(const char* text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
     if (n <= 0) return std::wstring();
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], n);
     wide.resize(static_cast<std::size_t>(n - 1));
     return wide;
 }
@@ -47,29 +47,28 @@ std::u16string TextOf(const std::wstring& wide) { return std::u16string(wide.beg
 std::wstring FilterOf(const FileChooserRecord& record) {
     std::wstring filter;
     for (int i = 0; i < 2; ++i) {
-        filter += WideOfCodePage(record.filterNames[i]) + L'\0';
-        filter += WideOfCodePage(record.filterPatterns[i]) + L'\0';
+        filter += WideOfUtf8(record.filterNames[i]) + L'\0';
+        filter += WideOfUtf8(record.filterPatterns[i]) + L'\0';
     }
     return filter + L'\0';
 }
 }  // namespace
 
-bool CodePagePath(const wchar_t* path, std::string* narrow) {
-    BOOL lost = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, nullptr, 0, nullptr, &lost);
-    if (n <= 0 || lost) return false;
+bool Utf8Path(const wchar_t* path, std::string* utf8) {
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, path, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return false;
     std::string text(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, &text[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, path, -1, &text[0], n, nullptr, nullptr);
     text.resize(static_cast<std::size_t>(n - 1));
-    *narrow = text;
+    *utf8 = text;
     return true;
 }
 
-void ShowCodePageRefusal(HWND owner, unsigned textId) {
+void ShowNameRefusal(HWND owner, unsigned textId) {
     char16_t text[1000];
     LoadString(textId, text, 1000);
     std::wstring message = Wide(text);
-    message += L"\nThe file name has characters this system's code page cannot hold.";
+    message += L"\nThe file name holds a character that is not valid Unicode.";
     MessageBoxW(owner, message.c_str(), Caption(), MB_OK | MB_ICONWARNING | MB_TOPMOST);
 }
 
@@ -80,7 +79,7 @@ bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
     std::wstring wanted = Registry::Recall(RememberedItem::Folder);
     std::u16string name = save ? SuggestedFileName(SavedFile::Parameters) : std::u16string();
     if (fileChooser.path[0] != 0) {
-        const std::wstring current = WideOfCodePage(fileChooser.path);
+        const std::wstring current = WideOfUtf8(fileChooser.path);
         const std::size_t slash = current.find_last_of(L"\\/");
         wanted = slash == std::wstring::npos ? std::wstring() : current.substr(0, slash + 1);
         name = TextOf(current.substr(slash == std::wstring::npos ? 0 : slash + 1));
@@ -107,8 +106,8 @@ bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
     }
     if (!(save ? GetSaveFileNameW(&chooser) : GetOpenFileNameW(&chooser))) return false;
     const std::wstring chosen = chooser.lpstrFile;
-    if (!CodePagePath(chosen.c_str(), path)) {
-        ShowCodePageRefusal(ProgramTopWindow(owner), save ? 143 : 147);
+    if (!Utf8Path(chosen.c_str(), path)) {
+        ShowNameRefusal(ProgramTopWindow(owner), save ? 143 : 147);
         return false;
     }
     const std::wstring chosenFolder = chosen.substr(0, chooser.nFileOffset);
@@ -131,8 +130,8 @@ bool ChooseSaveFile(HWND owner, const wchar_t* filter, const wchar_t* extension,
     chooser.lpstrDefExt = extension;
     chooser.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&chooser)) return false;
-    if (!CodePagePath(chooser.lpstrFile, path)) {
-        ShowCodePageRefusal(owner, 143);
+    if (!Utf8Path(chooser.lpstrFile, path)) {
+        ShowNameRefusal(owner, 143);
         return false;
     }
     return true;

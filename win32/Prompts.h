@@ -22,11 +22,12 @@ private:
 // The program's own caption, string 135.
 const wchar_t* Caption();
 
-// The core names files in the system's code page: a name it cannot spell would be
-// another file's. False for such a path, which is refused, and said so with the
-// notice `textId` and the reason (ShowCodePageRefusal).
-bool CodePagePath(const wchar_t* path, std::string* narrow);
-void ShowCodePageRefusal(HWND owner, unsigned textId);
+// The core names files in UTF-8, whatever the system's code page. False only for a
+// name with half of a UTF-16 pair, which UTF-8 cannot spell (a replacement character
+// would name another file); it is refused, said so with the notice `textId` and the
+// reason (ShowNameRefusal).
+bool Utf8Path(const wchar_t* path, std::string* utf8);
+void ShowNameRefusal(HWND owner, unsigned textId);
 
 // The Save dialog for a window's own file (the traffic, the trend's CSV and PNG): it
 // starts where parameter files go and proposes `name` (may be empty). False when the

@@ -45,19 +45,23 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 bool FileSystemPath(const std::string& name, std::string* path) {
-    const std::wstring wide = WideOf(name, CP_UTF8);
-    if (wide.empty()) {
-        path->clear();
-        return name.empty();
+    // The core names files in UTF-8 and calls the wide functions: any name Windows takes.
+    if (!name.empty() &&
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0) <= 0) {
+        return false;
     }
-    BOOL lost = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), nullptr,
-                                      0, nullptr, &lost);
-    if (n <= 0 || lost) return false;
-    path->assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), &(*path)[0], n,
-                        nullptr, nullptr);
+    *path = name;
     return true;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    // fopen would read the name in the code page, which may not hold it.
+    const std::wstring wide = WideOf(path, CP_UTF8), wideMode = WideOf(mode, CP_UTF8);
+    if (wide.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return _wfopen(wide.c_str(), wideMode.c_str());
 }
 
 bool WriteText(std::FILE* stream, const std::string& text) {

@@ -145,76 +145,7 @@ Var checkDir
 !macroend
 
 
-; An update is made whole or not at all. The new files are written beside the old ones
-; (FILE.new) before any old one changes: a full disk or a file that cannot be written
-; stops setup there. Then each old file steps aside (FILE.old) for its new one, by
-; renames in one folder, and the Start menu entry is made; should one of these fail,
-; every file goes back to what it was. The old files go last. $failed says that a step
-; failed (the error flag would not do: each test of it clears it).
-Var failed
-
-; The name is cleared first, so that a file there afterwards is the one just written.
-!macro StageFile FILE
-    ${If} $failed == 0
-        Delete "$INSTDIR\${FILE}.new"
-        ${If} ${FileExists} "$INSTDIR\${FILE}.new"
-            StrCpy $failed 1
-        ${Else}
-            ClearErrors
-            !if "${FILE}" == "Uninstall.exe"
-                WriteUninstaller "$INSTDIR\${FILE}.new"
-            !else
-                File "/oname=${FILE}.new" "${STAGE}/${FILE}"
-            !endif
-            ${If} ${Errors}
-            ${OrIfNot} ${FileExists} "$INSTDIR\${FILE}.new"
-                StrCpy $failed 1
-            ${EndIf}
-        ${EndIf}
-        ${If} $failed != 0
-            DetailPrint "Could not write $INSTDIR\${FILE}.new"
-        ${EndIf}
-    ${EndIf}
-!macroend
-
-!macro SwapInFile FILE
-    ${If} $failed == 0
-        Delete "$INSTDIR\${FILE}.old"
-        ${If} ${FileExists} "$INSTDIR\${FILE}.old"
-            StrCpy $failed 1
-        ${ElseIf} ${FileExists} "$INSTDIR\${FILE}"
-            ClearErrors
-            Rename "$INSTDIR\${FILE}" "$INSTDIR\${FILE}.old"
-            ${If} ${Errors}
-                StrCpy $failed 1
-            ${EndIf}
-        ${EndIf}
-        ${If} $failed == 0
-            ClearErrors
-            Rename "$INSTDIR\${FILE}.new" "$INSTDIR\${FILE}"
-            ${If} ${Errors}
-                StrCpy $failed 1
-            ${EndIf}
-        ${EndIf}
-        ${If} $failed != 0
-            DetailPrint "Could not replace $INSTDIR\${FILE}"
-        ${EndIf}
-    ${EndIf}
-!macroend
-
-; A file whose new version is still FILE.new was not swapped in; one without was, and
-; its new version goes. The old one comes back where it is missing.
-!macro PutBackFile FILE
-    ${If} ${FileExists} "$INSTDIR\${FILE}.new"
-        Delete "$INSTDIR\${FILE}.new"
-    ${Else}
-        Delete "$INSTDIR\${FILE}"
-    ${EndIf}
-    ${IfNot} ${FileExists} "$INSTDIR\${FILE}"
-    ${AndIf} ${FileExists} "$INSTDIR\${FILE}.old"
-        Rename "$INSTDIR\${FILE}.old" "$INSTDIR\${FILE}"
-    ${EndIf}
-!macroend
+!include "Update.nsh"
 
 !macro RemoveOldFile FILE
     Delete /REBOOTOK "$INSTDIR\${FILE}.old"
@@ -263,15 +194,89 @@ Var failed
     ${EndIf}
 !macroend
 
-!macro FailInstall TEXT
-    MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
-    Abort "${TEXT}"
+; The folders setup makes for the installation: C:\Tools and C:\Tools\ZL-Config for
+; /D=C:\Tools\ZL-Config where neither was there. The outermost is kept in the
+; registration (MadeFolder); uninstalling, or moving the installation, removes them
+; again as far as they are empty. An update into the same folder keeps what the first
+; installation made.
+Var madeFolder
+Var oldMadeFolder
+Var oldRelease
+Var walk
+Var walkAt
+Var walkChar
+Var walkTop
+
+; $walk becomes its parent folder ("C:\Tools\ZL-Config": "C:\Tools"), "" for a drive.
+!macro WalkUp
+    StrLen $walkAt $walk
+    ${Do}
+        IntOp $walkAt $walkAt - 1
+        ${If} $walkAt < 1
+            StrCpy $walk ""
+            ${Break}
+        ${EndIf}
+        StrCpy $walkChar $walk 1 $walkAt
+        ${If} $walkChar == "\"
+            StrCpy $walk $walk $walkAt
+            ${Break}
+        ${EndIf}
+    ${Loop}
+    StrLen $walkAt $walk
+    ${If} $walkAt < 3
+        StrCpy $walk ""  ; "C:" is a drive, no folder
+    ${EndIf}
+!macroend
+
+!macro NoteFoldersMade
+    StrCpy $madeFolder ""
+    StrCpy $walk "$INSTDIR"
+    ${DoWhile} $walk != ""
+        ${If} ${FileExists} "$walk\*.*"
+            ${Break}
+        ${EndIf}
+        StrCpy $madeFolder $walk
+        !insertmacro WalkUp
+    ${Loop}
+    ${If} $madeFolder == ""
+    ${AndIf} $oldDir == $INSTDIR
+        StrCpy $madeFolder $oldMadeFolder
+    ${EndIf}
+!macroend
+
+; FOLDER (an installation folder) and those above it up to MADE, the outermost one
+; setup made, each removed when empty; the first one that stays ends the walk.
+!macro RemoveFoldersMade FOLDER MADE
+    StrCpy $walk "${FOLDER}"
+    StrCpy $walkTop "${MADE}"
+    StrLen $walkAt "$walkTop\"
+    StrCpy $walkAt $walk $walkAt
+    ${If} $walkTop == ""
+        StrCpy $walk ""
+    ${ElseIf} $walk != $walkTop
+    ${AndIf} $walkAt != "$walkTop\"
+        StrCpy $walk ""  ; not above FOLDER: none of FOLDER's parents is setup's
+    ${EndIf}
+    ${DoWhile} $walk != ""
+        RMDir "$walk"
+        ${If} ${FileExists} "$walk\*.*"
+        ${OrIf} $walk == $walkTop
+            ${Break}
+        ${EndIf}
+        !insertmacro WalkUp
+    ${Loop}
 !macroend
 
 ; Files, shortcuts, the PATH and the registration; a move leaves nothing behind.
 !macro InstallProgram
     ; The folder may have changed on the directory page, a program started meanwhile.
     !insertmacro WaitForProgramsToEnd
+    StrCpy $oldVersion ""
+    ${If} $oldDir == $INSTDIR
+    ${AndIf} $oldRelease != ""
+        StrCpy $oldVersion " ($oldRelease)"
+    ${EndIf}
+    !insertmacro NoteFoldersMade
     SetOutPath "$INSTDIR"
     ; A file that cannot be written fails StageFile, without NSIS's own question.
     SetOverwrite try
@@ -279,6 +284,7 @@ Var failed
     !insertmacro ForEachInstalledFile StageFile
     ${If} $failed != 0
         !insertmacro ForEachInstalledFile DropNewFile
+        !insertmacro RemoveFoldersMade $INSTDIR $madeFolder
         !insertmacro FailInstall "Setup could not write its files into $INSTDIR (is the disk full?). The installation there is as it was."
     ${EndIf}
     !insertmacro ForEachInstalledFile SwapInFile
@@ -292,8 +298,9 @@ Var failed
         ${EndIf}
     ${EndIf}
     ${If} $failed != 0
-        !insertmacro ForEachInstalledFile PutBackFile
-        !insertmacro FailInstall "Setup could not replace the files in $INSTDIR. The installation there is as it was."
+        !insertmacro PutBackFiles
+        !insertmacro RemoveFoldersMade $INSTDIR $madeFolder  ; when a first installation left them empty
+        !insertmacro FailPutBack
     ${EndIf}
     !insertmacro ForEachInstalledFile RemoveOldFile
 
@@ -307,6 +314,11 @@ Var failed
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zl-config.exe"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+    ${If} $madeFolder != ""
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "MadeFolder" "$madeFolder"
+    ${Else}
+        DeleteRegValue HKLM "${UNINSTALL_KEY}" "MadeFolder"
+    ${EndIf}
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 !macroend
@@ -339,6 +351,7 @@ Section "-Options"
         DetailPrint "Removing the installation in $oldDir"
         !insertmacro ForEachInstalledFile RemoveMovedFile
         RMDir /REBOOTOK "$oldDir"
+        !insertmacro RemoveFoldersMade $oldDir $oldMadeFolder
     ${EndIf}
 SectionEnd
 
@@ -371,6 +384,8 @@ Function .onInit
     SetRegView 64
     SetShellVarContext all
     ReadRegStr $oldDir HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $oldRelease HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    ReadRegStr $oldMadeFolder HKLM "${UNINSTALL_KEY}" "MadeFolder"
     ; The options of the installation there is, else a shortcut and no PATH.
     StrCpy $R2 1
     StrCpy $R3 0
@@ -423,6 +438,8 @@ Section "Uninstall"
     ${EndIf}
     !insertmacro ForEachInstalledFile RemoveFile
     RMDir /REBOOTOK "$INSTDIR"
+    ReadRegStr $R6 HKLM "${UNINSTALL_KEY}" "MadeFolder"
+    !insertmacro RemoveFoldersMade $INSTDIR $R6
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$SMPROGRAMS\${PRODUCT} User Guide.lnk"
     Delete "$DESKTOP\${PRODUCT}.lnk"

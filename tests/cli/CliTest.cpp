@@ -378,6 +378,32 @@ TEST_F(Cli, text_is_utf8_redirected_and_in_a_terminal) {
     EXPECT_EQ(sent[0], "su Pr\xfc" "fling");
 }
 
+// A file named in any script is written, read, logged to and named as given, the
+// password read from one too: Windows takes the names wide, whatever its code page.
+TEST_F(Cli, files_named_in_any_script_are_written_read_and_named_as_given) {
+    for (const std::string script : {"\u03c1\u03c5\u03b8\u03bc\u03af\u03c3\u03b5\u03b9\u03c2", "\u8bbe\u7f6e", "\U0001F4A1"}) {
+        SCOPED_TRACE(script);
+        const fs::path folder = dir / script;
+        fs::create_directories(folder);
+        const std::string file = (folder / (script + ".xml")).string();
+        const fs::path log = folder / (script + ".log"), secret = folder / (script + ".pw");
+        std::ofstream(secret) << "ta-vimek\n";
+        CliResult r = RunCli({"--port", Com(1), "--password-file", secret.string(), "--log", log.string(), "dump", file});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(TextOf(log).find(" > Ver\n"), std::string::npos) << TextOf(log);
+        r = RunCli({"show", file});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("file  " + file + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Config/Current        1000\n"), std::string::npos) << r.out;
+        // wine's console hands a character beyond the first 65536 to a terminal as two
+        // replacement characters, whatever the program wrote.
+        if (WindowsProgram() && script == "\U0001F4A1") continue;
+        r = RunInTerminal({"show", file});
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find("file  " + file + "\n"), std::string::npos) << r.out;
+    }
+}
+
 // Options before or after the command, as "--name value" or "--name=value".
 TEST_F(Cli, options_may_follow_the_command_and_take_their_value_after_an_equals_sign) {
     CliResult r = RunCli({"get", "TimeOn", "--quiet", "--port=" + Com(1)});

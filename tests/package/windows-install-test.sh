@@ -4,7 +4,7 @@
 # installed program started from its Start menu entry on an Xvfb display of the test's
 # own; updated with other options (zl-cli on the PATH, no desktop shortcut), moved to
 # another folder with /D=, then uninstalled silently, leaving no file, shortcut, PATH
-# entry or machine registry key behind; last, setup run page by page as a user clicks
+# entry, machine registry key or folder it made behind; last, setup run page by page as a user clicks
 # through it, its last page starting ZL-Config. The user's settings
 # (HKCU\Software\ZL-Config) stay, as the uninstaller says.
 # The prefix stays after a failure, for a look; a passing run removes it. Installs the
@@ -13,7 +13,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 . tests/package/common.sh
-install_missing wine wine64 xvfb xdotool unzip dpkg-dev imagemagick binutils-mingw-w64-x86-64
+install_missing wine wine64 xvfb xdotool unzip dpkg-dev imagemagick binutils-mingw-w64-x86-64 nsis
 
 dir="${1:-}"
 if [ -z "$dir" ]; then
@@ -98,6 +98,34 @@ system_path() {
 on_path() { system_path | tr ';' '\n' | grep -ixF "$1" >/dev/null; }
 # The folder a shortcut starts (its target's path is held as text).
 points_to() { strings -a "$1" | grep -F "$2" >/dev/null || strings -a -e l "$1" | grep -F "$2" >/dev/null; }
+
+# Setup's roll-back on three files whose third swap fails: every file back, exit 2;
+# with the first file's earlier version and the second one's new version held, what
+# stays is said, file by file, with exit 3.
+mkdir -p "$tmp/rollback-stage"
+for f in a.exe b.exe c.txt; do printf new >"$tmp/rollback-stage/$f"; done
+(cd tests/package && makensis -V1 -DSTAGE="$tmp/rollback-stage" -DOUTFILE="$tmp/rollback.exe" windows-rollback.nsi) ||
+    { echo "FAIL: makensis windows-rollback.nsi"; exit 1; }
+rollback_dir="$drive_c/rollback"
+contents() { local f; for f in "$rollback_dir"/*; do printf '%s=%s ' "${f##*/}" "$(tr -d '\r\n' <"$f")"; done; }
+for hold in no yes; do
+    rm -rf "$rollback_dir"
+    mkdir -p "$rollback_dir"
+    for f in a.exe b.exe c.txt; do printf old >"$rollback_dir/$f"; done
+    wine "$tmp/rollback.exe" /S /HOLD=$hold '/D=C:\rollback' >"$tmp/rollback.out" 2>&1 </dev/null
+    code=$?
+    wine_wait
+    if [ "$hold" = no ]; then
+        check "a failed swap put back whole exits with 2, not $code" test "$code" = 2
+        check "a failed swap put back whole leaves the files as they were: $(contents)" \
+            test "$(contents)" = "a.exe=old b.exe=old c.txt=old report.txt= "
+    else
+        check "a roll-back that could not be finished exits with 3, not $code" test "$code" = 3
+        check "a roll-back that could not be finished says which file is which: $(contents)" \
+            test "$(contents)" = "a.exe.old=old b.exe=new b.exe.old=old c.txt=old report.txt=a.exe is missing; a.exe.old is the earlier version (1.0).b.exe is the new version 2.0; b.exe.old is the earlier one (1.0). "
+    fi
+done
+rm -rf "$rollback_dir"
 
 wine "$setup" /S >"$tmp/setup.out" 2>&1 </dev/null
 code=$?
@@ -262,6 +290,7 @@ code=$?
 wine_wait
 check "Uninstall.exe /S exits with 0, not $code" test "$code" = 0
 check "folder left behind: $moved" test ! -e "$moved"
+check "the folder setup made for it left behind: C:\Tools" test ! -e "$drive_c/Tools"
 check "Start menu entry left behind" test ! -e "$link"
 check "the guide's Start menu entry left behind" test ! -e "$guide_link"
 check "PATH entry left behind: $(system_path)" eval '! system_path | grep -i zl-config >/dev/null'
@@ -318,6 +347,18 @@ wine "$pf/Uninstall.exe" /S >"$tmp/uninstall-pages.out" 2>&1 </dev/null
 wine_wait
 check "uninstalled after the installation page by page" test ! -e "$pf"
 check "the desktop shortcut of that installation goes with it" test ! -e "$desktop_link"
+
+# Into a folder two levels below one that was there: uninstalling removes the two setup
+# made, and keeps the one it found.
+mkdir -p "$drive_c/Kept"
+wine "$setup" /S '/D=C:\Kept\Deeper\ZL-Config' >"$tmp/setup-deeper.out" 2>&1 </dev/null
+code=$?
+wine_wait
+check "setup /S /D=C:\Kept\Deeper\ZL-Config exits with 0, not $code" test "$code" = 0
+wine "$drive_c/Kept/Deeper/ZL-Config/Uninstall.exe" /S >"$tmp/uninstall-deeper.out" 2>&1 </dev/null
+wine_wait
+check "the folders setup made are gone: $(ls -R "$drive_c/Kept" 2>&1 | tr '\n' ' ')" test ! -e "$drive_c/Kept/Deeper"
+check "the folder setup found stays: C:\Kept" test -d "$drive_c/Kept"
 
 echo "windows-install-test: $passed passed, $failures failed"
 [ "$failures" = 0 ]

@@ -5,8 +5,7 @@
 
 // True for a Windows test running under wine rather than on Windows.
 bool UnderWine();
-// A path as the program's narrow texts hold it (a file chooser's result): UTF-8 on
-// Linux, the ANSI code page on Windows.
+// A path as the program's narrow texts hold it (a file chooser's result): UTF-8.
 std::string NarrowPath(const std::filesystem::path& path);
 // The system's device that reads as empty.
 const char* NullDevice();

@@ -317,14 +317,20 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     TypeAndLeave(IdCurrent, L"2000", IdDelay);
     ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "2000" && !IsBusy(); }));
 
-    // Saved as a file, the file's name in the title.
-    const std::string path = TempPath("zl-front-end-");
-    std::remove(path.c_str());
-    watcher.ChooseNext(WideOf(path));
+    // Saved as a file, the file's name in the title: a name in scripts the system's code
+    // page may not hold (Greek, Chinese, an emoji) works as any other.
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring name = std::wstring(L"zl-\u03c1\u03c5\u03b8\u03bc\u03af\u03c3\u03b5\u03b9\u03c2-\u8bbe\u7f6e-") +
+                              reinterpret_cast<const wchar_t*>(u"\U0001F4A1-") + std::to_wstring(GetCurrentProcessId()) +
+                              L".xml";
+    const std::wstring path = folder + name;
+    DeleteFileW(path.c_str());
+    watcher.ChooseNext(path);
     Menu(MenuSaveAs);
-    ASSERT_TRUE(PumpUntil([&] { return std::ifstream(path).good() && !IsBusy(); })) << "saved\n" << Seen(watcher);
-    const std::string name = path.substr(path.find_last_of('\\') + 1);
-    EXPECT_TRUE(PumpUntil([&] { return TextOf(window.Dialog(DialogSlot::Main)) == WideOf(name) + L" - ZL-Config"; }));
+    ASSERT_TRUE(PumpUntil([&] { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !IsBusy(); }))
+        << "saved\n" << Seen(watcher);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(window.Dialog(DialogSlot::Main)) == name + L" - ZL-Config"; }));
     // Nothing remembered: the chooser opened in Documents, never the working folder,
     // and proposed the model and the day.
     ASSERT_EQ(watcher.ChoosersSeen().size(), 1u);
@@ -339,7 +345,7 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     ASSERT_TRUE(AfterAPoll(sim));
     TypeAndLeave(IdCurrent, L"3000", IdDelay);
     ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "3000" && !IsBusy(); }));
-    watcher.ChooseNext(WideOf(path));
+    watcher.ChooseNext(path);
     Menu(MenuOpen);
     ASSERT_TRUE(PumpUntil([&] { return sim.Value("Config", "Current") == "2000" && !IsBusy(); }))
         << "loaded\n" << Seen(watcher) << sim.Received();
@@ -372,7 +378,7 @@ TEST_F(FrontEnd, log_in_change_save_load_back_and_log_out_with_the_exact_traffic
     EXPECT_EQ(Commands(sim), expected);
     EXPECT_TRUE(watcher.Boxes().empty()) << "no notice: " << (watcher.Boxes().empty() ? "" : std::string(
         watcher.Boxes()[0].text.begin(), watcher.Boxes()[0].text.end()));
-    std::remove(path.c_str());
+    DeleteFileW(path.c_str());
 }
 
 // A value typed and not yet left goes to the controller before any command that acts

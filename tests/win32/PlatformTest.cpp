@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <windows.h>
 #include <initguid.h>  // defines the class GUIDs of devguid.h here
@@ -232,6 +233,47 @@ TEST_F(Folder, a_save_cut_short_names_the_files_that_hold_the_values) {
     const std::string old = "The file's earlier contents are kept in " + dir + "\\zl";
     EXPECT_EQ(text.rfind("Unable to save File!\n" + kept, 0), 0u) << text;
     EXPECT_NE(text.find(".tmp\n" + old), std::string::npos) << text;
+}
+
+// Names are UTF-8 in the program and wide at the system: a file in a folder named in
+// any script is saved, read and checked by its name, and a save cut short names the
+// files it kept so that they open, whatever the system's code page holds.
+TEST_F(Folder, files_named_in_any_script_are_saved_read_and_named_by_that_name) {
+    const struct {
+        const char* what;
+        const char16_t* wide;
+        const char* utf8;
+    } names[] = {
+        {"Greek", u"\u03c1\u03c5\u03b8\u03bc\u03af\u03c3\u03b5\u03b9\u03c2", u8"\u03c1\u03c5\u03b8\u03bc\u03af\u03c3\u03b5\u03b9\u03c2"},
+        {"Chinese", u"\u8bbe\u7f6e", u8"\u8bbe\u7f6e"},
+        {"an emoji", u"\U0001F4A1 Licht", u8"\U0001F4A1 Licht"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        const std::wstring wideName = reinterpret_cast<const wchar_t*>(n.wide);
+        const std::wstring wideFolder = Wide(dir) + L"\\" + wideName;
+        ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr));
+        const std::string folder = dir + "\\" + n.utf8;
+        const std::string path = folder + "\\" + n.utf8 + ".xml";
+        SetReplaceFileCall(nullptr);
+        EXPECT_EQ(CheckWritableFile(path.c_str()), kErrorSuccess);
+        ASSERT_EQ(ReplaceFileContents(path.c_str(), "old", 3), kErrorSuccess);
+        EXPECT_NE(GetFileAttributesW((wideFolder + L"\\" + wideName + L".xml").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(CheckWritableFile(path.c_str()), kErrorSuccess);
+
+        failure = {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Leaves::OldAtBackupNameTaken};
+        SetReplaceFileCall(FailingReplace);
+        KeptContents kept;
+        EXPECT_EQ(ReplaceFileContents(path.c_str(), "new", 3, &kept), ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        EXPECT_EQ(kept.newContents.rfind(folder + "\\", 0), 0u) << kept.newContents;
+        EXPECT_EQ(kept.oldContents.rfind(folder + "\\", 0), 0u) << kept.oldContents;
+        EXPECT_EQ(Read(kept.newContents), "new");
+        EXPECT_EQ(Read(kept.oldContents), "old");
+        SetReplaceFileCall(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(wideFolder), ignored);
+    }
 }
 
 // "C:set.xml" is set.xml in drive C:'s current folder: the temporary file goes there

@@ -7,8 +7,9 @@
 // reported. The temporary file goes only once the target holds the old or the new
 // contents. A new file is moved into place, written through. A folder that takes no
 // temporary file gets the file written in place, and only once the room for all of it
-// is reserved. Paths are narrow texts in the system's ANSI code page, as a program's
-// arguments come, made full paths first: "C:set.xml" lies in drive C:'s current folder.
+// is reserved. Paths are UTF-8, as every text of the program, and wide at each system
+// call, so any name the file system takes works whatever the system's code page; they
+// are made full paths first: "C:set.xml" lies in drive C:'s current folder.
 #include "platform/SafeFile.h"
 
 #include <string>
@@ -22,24 +23,24 @@ ErrorCode LastError() { return static_cast<ErrorCode>(GetLastError()); }
 ReplaceFileCall replaceFile = ReplaceFileW;
 
 bool ToWide(const char* path, std::wstring* wide) {
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
     if (n <= 0) return false;
     wide->resize(static_cast<std::size_t>(n));
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], n);
     wide->resize(static_cast<std::size_t>(n - 1));
     return true;
 }
 
 std::string Narrow(const std::wstring& wide) {
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return std::string();
     std::string narrow(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &narrow[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &narrow[0], n, nullptr, nullptr);
     narrow.resize(static_cast<std::size_t>(n - 1));
     return narrow;
 }
 
-// The full path of a narrow path: its folder is where the temporary file must go.
+// The full path of a UTF-8 path: its folder is where the temporary file must go.
 bool FullPath(const char* path, std::wstring* full) {
     std::wstring wide;
     if (path[0] == 0 || !ToWide(path, &wide)) return false;
