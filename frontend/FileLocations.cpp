@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/LocalTime.h"
 #include "platform/UserFolders.h"
+#include "resources/StringTable.h"
 #include "state/SessionTexts.h"
+#include "state/TextOps.h"
 
 namespace {
 // The controller this program configures, when its firmware line names none.
@@ -56,4 +59,31 @@ std::u16string SuggestedFileName(SavedFile kind) {
         return name.substr(0, name.find(u' ')) + (kind == SavedFile::Traffic ? u" traffic.txt" : u".xml");
     }
     return SuggestedFileName(kind, line, today);
+}
+
+std::u16string SaveFailedNotice(const KeptContents& kept) {
+    char16_t text[1000];
+    LoadString(143, text, 1000);
+    std::u16string notice = text;
+    const std::pair<unsigned, const std::string*> lines[] = {{194, &kept.newContents}, {195, &kept.oldContents}};
+    for (const auto& [id, path] : lines) {
+        if (path->empty()) continue;
+        char16_t format[200];
+        LoadString(id, format, 200);
+        std::u16string line = format;
+        const std::size_t at = line.find(u"%s");
+        // A path in the file name encoding, widened byte for byte as every notice is.
+        char16_t wide[1000];
+        WidenText(wide, 1000, path->c_str());
+        if (at != std::u16string::npos) line.replace(at, 2, wide);
+        notice += u"\n" + line;
+    }
+    return notice;
+}
+
+bool SaveFileContents(const char* path, const std::string& data, std::u16string* notice) {
+    KeptContents kept;
+    if (ReplaceFileContents(path, data.data(), data.size(), &kept) == kErrorSuccess) return true;
+    if (notice) *notice = SaveFailedNotice(kept);
+    return false;
 }

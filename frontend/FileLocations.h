@@ -1,12 +1,14 @@
 #pragma once
 // Where the file choosers start, which folder is remembered and what a save proposes,
 // decided once for every chooser of both desktop programs: Save as, Open, Compare and
-// the traffic window's Save. The program's own folder (C:\Program Files\ZL-Config, the
-// Start menu entry's working folder) is never offered and never remembered: a user
-// cannot write there. Folders are UTF-16, as the systems name them. User interface
-// thread only.
+// the Save buttons of the traffic and trend windows, and what a failed save says. The
+// program's own folder (C:\Program Files\ZL-Config, the Start menu entry's working
+// folder) is never offered and never remembered: a user cannot write there. Folders
+// are UTF-16, as the systems name them. User interface thread only.
 #include <ctime>
 #include <string>
+
+#include "platform/SafeFile.h"
 
 enum class SavedFile {
     Parameters,  // "ZL-500-40K 2026-12-11.xml"
@@ -28,3 +30,11 @@ bool MayRememberFolder(const std::u16string& folder);
 std::u16string SuggestedFileName(SavedFile kind);
 // The same for a given firmware line (as the controller sent it) and day.
 std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day);
+
+// What a failed save says: string 143, and where its contents were kept when the file
+// was left holding neither the old nor the new (strings 194, 195).
+std::u16string SaveFailedNotice(const KeptContents& kept);
+
+// Saves `data` as the file `path` (file name encoding) through the safe replace of the
+// parameter files; on failure `notice`, when given, says so as above.
+bool SaveFileContents(const char* path, const std::string& data, std::u16string* notice);

@@ -63,7 +63,3 @@ private:
     int first = 0;  // ring slot of row 0
     int count = 0;
 };
-
-// What a failed save says: string 143, and where its contents were kept when the file
-// was left holding neither the old nor the new.
-std::u16string TrafficSaveFailedNotice(const KeptContents& kept);

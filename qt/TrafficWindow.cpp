@@ -151,7 +151,7 @@ void TrafficWindow::AskAndSave() {
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     KeptContents kept;
     if (model->History().SaveTo(QFile::encodeName(chooser.selectedFiles().first()).constData(), &kept) != kErrorSuccess) {
-        ShowWarning(this, QString::fromStdU16String(TrafficSaveFailedNotice(kept)));
+        ShowWarning(this, QString::fromStdU16String(SaveFailedNotice(kept)));
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "frontend/FileLocations.h"
-#include "platform/SafeFile.h"
 #include "qt/DialogBuilder.h"
 #include "qt/MessageBoxes.h"
 #include "qt/Remembered.h"
@@ -217,17 +216,18 @@ void TrendWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-bool TrendWindow::SaveCsv(const QString& path) const {
-    const std::string csv = ReadingsCsv(plot->Readings());
-    return ReplaceFileContents(QFile::encodeName(path).constData(), csv.data(), csv.size()) == kErrorSuccess;
+bool TrendWindow::SaveCsv(const QString& path, std::u16string* notice) const {
+    return SaveFileContents(QFile::encodeName(path).constData(), ReadingsCsv(plot->Readings()), notice);
 }
 
-bool TrendWindow::SavePng(const QString& path) const {
+bool TrendWindow::SavePng(const QString& path, std::u16string* notice) const {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !plot->grab().save(&buffer, "PNG")) return false;
-    return ReplaceFileContents(QFile::encodeName(path).constData(), png.constData(), static_cast<std::size_t>(png.size())) ==
-           kErrorSuccess;
+    if (!buffer.open(QIODevice::WriteOnly) || !plot->grab().save(&buffer, "PNG")) {
+        if (notice) *notice = SaveFailedNotice(KeptContents{});
+        return false;
+    }
+    return SaveFileContents(QFile::encodeName(path).constData(), png.toStdString(), notice);
 }
 
 void TrendWindow::AskAndSave(bool csv) {
@@ -241,5 +241,6 @@ void TrendWindow::AskAndSave(bool csv) {
     chooser.setDirectory(QString::fromStdU16String(ChooserFolder(Remembered::Folder().toStdU16String())));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     const QString path = chooser.selectedFiles().first();
-    if (!(csv ? SaveCsv(path) : SavePng(path))) ShowWarning(this, LoadQString(143));
+    std::u16string notice;
+    if (!(csv ? SaveCsv(path, &notice) : SavePng(path, &notice))) ShowWarning(this, QString::fromStdU16String(notice));
 }

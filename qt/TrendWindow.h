@@ -7,6 +7,7 @@
 // readings) and as PNG (the drawing), each through the safe replace. User interface
 // thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -67,9 +68,10 @@ public:
     // Takes what the store holds now, if anything was added (the timer does this too).
     void Refresh();
     TrendPlot* Plot() const { return plot; }
-    // The store's readings as CSV / the drawing as PNG; false when not written.
-    bool SaveCsv(const QString& path) const;
-    bool SavePng(const QString& path) const;
+    // The store's readings as CSV / the drawing as PNG; false when not written, and
+    // `notice` then says so and where the contents were kept.
+    bool SaveCsv(const QString& path, std::u16string* notice = nullptr) const;
+    bool SavePng(const QString& path, std::u16string* notice = nullptr) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

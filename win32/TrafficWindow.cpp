@@ -203,7 +203,7 @@ void TrafficWindow::AskAndSave() {
     KeptContents kept;
     if (history.SaveTo(narrow.c_str(), &kept) != kErrorSuccess) {
         WindowPrompts prompts(window);
-        prompts.ShowWarning(TrafficSaveFailedNotice(kept).c_str());
+        prompts.ShowWarning(SaveFailedNotice(kept).c_str());
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/SafeFile.h"
+#include "frontend/FileLocations.h"
 #include "resources/StringTable.h"
 #include "state/ReadingFormat.h"
 #include "win32/Placement.h"
@@ -75,10 +75,6 @@ TrendWindow* Owner(HWND window, UINT message, LPARAM lParam) {
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
     return reinterpret_cast<TrendWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-bool Written(const std::string& path, const std::string& contents) {
-    return ReplaceFileContents(path.c_str(), contents.data(), contents.size()) == kErrorSuccess;
 }
 }  // namespace
 
@@ -178,15 +174,21 @@ void TrendWindow::ShowUnderPointer() {
     SetWindowTextW(under, WideOf(text).c_str());
 }
 
-bool TrendWindow::SaveCsv(const std::string& path) const { return Written(path, ReadingsCsv(model.Readings())); }
+bool TrendWindow::SaveCsv(const std::string& path, std::u16string* notice) const {
+    return SaveFileContents(path.c_str(), ReadingsCsv(model.Readings()), notice);
+}
 
-bool TrendWindow::SavePng(const std::string& path) const {
+bool TrendWindow::SavePng(const std::string& path, std::u16string* notice) const {
     // The picture as the plot shows it, without the pointer's line.
     TrendModel shown = model;
     shown.SetPointer(-1);
     TrendPicture picture;
     std::string png;
-    return RenderTrendScene(shown.Scene(), font, &picture) && EncodePng(picture, &png) && Written(path, png);
+    if (!RenderTrendScene(shown.Scene(), font, &picture) || !EncodePng(picture, &png)) {
+        if (notice) *notice = SaveFailedNotice(KeptContents{});
+        return false;
+    }
+    return SaveFileContents(path.c_str(), png, notice);
 }
 
 void TrendWindow::AskAndSave(bool csv) {
@@ -195,12 +197,10 @@ void TrendWindow::AskAndSave(bool csv) {
                         csv ? L"csv" : L"png", std::u16string(), &narrow)) {
         return;
     }
-    // As a parameter file is saved: a save that fails leaves the old file as it was.
-    if (!(csv ? SaveCsv(narrow) : SavePng(narrow))) {
-        char16_t notice[200];
-        LoadString(143, notice, 200);
-        WindowPrompts(window).ShowWarning(notice);
-    }
+    // As a parameter file is saved: a save that fails leaves the old file as it was,
+    // or names the files that hold the contents.
+    std::u16string notice;
+    if (!(csv ? SaveCsv(narrow, &notice) : SavePng(narrow, &notice))) WindowPrompts(window).ShowWarning(notice.c_str());
 }
 
 LRESULT CALLBACK TrendWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

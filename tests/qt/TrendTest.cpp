@@ -140,7 +140,9 @@ private slots:
         QVERIFY(window.SavePng(png));
         QImage saved(png);
         QCOMPARE(saved.size(), window.Plot()->size() * window.Plot()->devicePixelRatio());
-        QVERIFY(!window.SaveCsv(dir.filePath(QStringLiteral("no/such/folder/trend.csv"))));
+        std::u16string notice;
+        QVERIFY(!window.SaveCsv(dir.filePath(QStringLiteral("no/such/folder/trend.csv")), &notice));
+        QCOMPARE(QString::fromStdU16String(notice), QStringLiteral("Unable to save File!"));
     }
 };
 
