@@ -30,6 +30,23 @@ std::string ModelOf(const char* line) {
     }
     return kModel;
 }
+
+// What each kind of file adds to the model's name, and its extension.
+struct FileKind {
+    const char* middle;
+    const char* extension;
+};
+FileKind KindOf(SavedFile kind) {
+    switch (kind) {
+        case SavedFile::Traffic: return {" traffic", ".txt"};
+        case SavedFile::TrendCsv: return {" trend", ".csv"};
+        case SavedFile::TrendPng: return {" trend", ".png"};
+        case SavedFile::Parameters: break;
+    }
+    return {"", ".xml"};
+}
+
+std::string lastParameterFile;  // user interface thread only
 }  // namespace
 
 std::u16string ChooserFolder(const std::u16string& wanted) {
@@ -44,8 +61,8 @@ bool MayRememberFolder(const std::u16string& folder) {
 std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day) {
     char date[48];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-    const std::string name = ModelOf(firmwareLine) + (kind == SavedFile::Traffic ? " traffic " : " ") + date +
-                             (kind == SavedFile::Traffic ? ".txt" : ".xml");
+    const FileKind parts = KindOf(kind);
+    const std::string name = ModelOf(firmwareLine) + parts.middle + " " + date + parts.extension;
     return std::u16string(name.begin(), name.end());  // ASCII only
 }
 
@@ -56,7 +73,9 @@ std::u16string SuggestedFileName(SavedFile kind) {
     if (!LocalNow(&today)) {
         // Without a date the model alone still names the file.
         const std::u16string name = SuggestedFileName(kind, line, today);
-        return name.substr(0, name.find(u' ')) + (kind == SavedFile::Traffic ? u" traffic.txt" : u".xml");
+        const FileKind parts = KindOf(kind);
+        const std::string tail = std::string(parts.middle) + parts.extension;
+        return name.substr(0, name.find(u' ')) + std::u16string(tail.begin(), tail.end());
     }
     return SuggestedFileName(kind, line, today);
 }
@@ -87,3 +106,7 @@ bool SaveFileContents(const char* path, const std::string& data, std::u16string*
     if (notice) *notice = SaveFailedNotice(kept);
     return false;
 }
+
+void RememberParameterFile(const std::string& path) { lastParameterFile = path; }
+
+const std::string& LastParameterFile() { return lastParameterFile; }

@@ -13,6 +13,8 @@
 enum class SavedFile {
     Parameters,  // "ZL-500-40K 2026-12-11.xml"
     Traffic,     // "ZL-500-40K traffic 2026-12-11.txt"
+    TrendCsv,    // "ZL-500-40K trend 2026-12-11.csv"
+    TrendPng,    // "ZL-500-40K trend 2026-12-11.png"
 };
 
 // The folder a chooser opens in: `wanted` (the current file's folder, else the one
@@ -30,6 +32,11 @@ bool MayRememberFolder(const std::u16string& folder);
 std::u16string SuggestedFileName(SavedFile kind);
 // The same for a given firmware line (as the controller sent it) and day.
 std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day);
+
+// The parameter file last chosen to open, save or compare (file name encoding; empty
+// before the first), which Compare's chooser proposes when there is no current file.
+void RememberParameterFile(const std::string& path);
+const std::string& LastParameterFile();
 
 // What a failed save says: string 143, and where its contents were kept when the file
 // was left holding neither the old nor the new (strings 194, 195).

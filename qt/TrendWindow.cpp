@@ -237,8 +237,9 @@ void TrendWindow::AskAndSave(bool csv) {
     chooser.setNameFilters({csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PNG image (*.png)"),
                             QStringLiteral("All (*)")});
     chooser.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("png"));
-    // Where the parameter files go, never the working folder.
+    // Where the parameter files go, never the working folder, with a name of its own.
     chooser.setDirectory(QString::fromStdU16String(ChooserFolder(Remembered::Folder().toStdU16String())));
+    chooser.selectFile(QString::fromStdU16String(SuggestedFileName(csv ? SavedFile::TrendCsv : SavedFile::TrendPng)));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     const QString path = chooser.selectedFiles().first();
     std::u16string notice;

@@ -194,7 +194,8 @@ bool TrendWindow::SavePng(const std::string& path, std::u16string* notice) const
 void TrendWindow::AskAndSave(bool csv) {
     std::string narrow;
     if (!ChooseSaveFile(window, csv ? L"CSV (*.csv)\0*.csv\0All\0*.*\0" : L"PNG image (*.png)\0*.png\0All\0*.*\0",
-                        csv ? L"csv" : L"png", std::u16string(), &narrow)) {
+                        csv ? L"csv" : L"png", SuggestedFileName(csv ? SavedFile::TrendCsv : SavedFile::TrendPng),
+                        &narrow)) {
         return;
     }
     // As a parameter file is saved: a save that fails leaves the old file as it was,
