@@ -217,7 +217,7 @@ void TrendWindow::hideEvent(QHideEvent* event) {
 }
 
 bool TrendWindow::SaveCsv(const QString& path, std::u16string* notice) const {
-    return SaveFileContents(QFile::encodeName(path).constData(), ReadingsCsv(plot->Readings()), notice);
+    return SaveFileContents(QFile::encodeName(path).constData(), TrendCsv(plot->Readings()), notice);
 }
 
 bool TrendWindow::SavePng(const QString& path, std::u16string* notice) const {

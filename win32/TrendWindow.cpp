@@ -175,7 +175,7 @@ void TrendWindow::ShowUnderPointer() {
 }
 
 bool TrendWindow::SaveCsv(const std::string& path, std::u16string* notice) const {
-    return SaveFileContents(path.c_str(), ReadingsCsv(model.Readings()), notice);
+    return SaveFileContents(path.c_str(), TrendCsv(model.Readings()), notice);
 }
 
 bool TrendWindow::SavePng(const std::string& path, std::u16string* notice) const {

@@ -8,6 +8,19 @@
 
 const char* const kTrendSpanNames[3] = {"Last 10 minutes", "Last hour", "All"};
 
+#ifdef _WIN32
+const CsvConvention kSystemCsv = {true, "\r\n"};
+#else
+const CsvConvention kSystemCsv = {false, "\n"};
+#endif
+
+std::string TrendCsv(const std::vector<Reading>& readings, const CsvConvention& convention, const UtcOffset& offset) {
+    std::string text = convention.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    text += std::string(kReadingsCsvHeader) + convention.lineEnd;
+    for (const Reading& r : readings) text += CsvLine(r, offset(r.timeMs)) + convention.lineEnd;
+    return text;
+}
+
 namespace {
 constexpr TrendColor kTemperatureColor{200, 40, 40, 255};
 constexpr TrendColor kVoltageColor{30, 90, 200, 255};

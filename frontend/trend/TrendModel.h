@@ -37,6 +37,21 @@ struct TrendHit {
     std::vector<Reading> marks;             // the events drawn there
 };
 
+// How the trend's CSV file is written for the spreadsheets of a system.
+struct CsvConvention {
+    bool byteOrderMark;   // UTF-8 said by a byte-order mark
+    const char* lineEnd;
+};
+// Windows: a mark and CR LF (without the mark Excel reads the file in the ANSI code page
+// and shows "Â°"). Linux: neither, as LibreOffice and Gnumeric read UTF-8 by default and
+// scripts (cut, awk, a CSV reader) would take the mark for part of the first column's name.
+extern const CsvConvention kSystemCsv;
+
+// The trend's CSV file: the header and a line a reading, oldest first, each time in
+// local time with its offset from UTC.
+std::string TrendCsv(const std::vector<Reading>& readings, const CsvConvention& convention = kSystemCsv,
+                     const UtcOffset& offset = SystemUtcOffsetMs);
+
 class TrendModel {
 public:
     explicit TrendModel(TrendFont font, UtcOffset offset = SystemUtcOffsetMs);

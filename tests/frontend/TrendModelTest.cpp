@@ -295,3 +295,41 @@ TEST(TrendModel, the_scene_holds_the_band_the_marks_and_the_legend) {
     model.SetSize(400, 400);
     EXPECT_GT(model.Area().top, top);
 }
+
+// The CSV file's bytes: a byte-order mark and CR LF for Windows' spreadsheets, neither
+// for Linux's; times on the local clock with their offset, also across a clock change
+// (01:00 UTC on 2026-10-25 in Central Europe), the same instants as the readings.
+TEST(TrendCsv, bytes_for_each_systems_spreadsheets_in_local_time_with_the_offset) {
+    const std::int64_t change = Utc(2026, 10, 25, 1);
+    Reading current = At(change + 5000, ReadingKind::Written, 6000);
+    current.parameter = ParamCurrent;
+    const std::vector<Reading> readings = {At(change - 1000, ReadingKind::Temperature, 31),
+                                           At(change, ReadingKind::SupplyVoltage, 24),
+                                           current,
+                                           At(change + 6000, ReadingKind::Started, 0)};
+    const UtcOffset berlin = Zone(change, 2 * kHour, kHour);
+    const std::string lines[] = {
+        "time,temperature_c,supply_voltage_v,error,event",
+        "2026-10-25T02:59:59+02:00,31,,,",
+        "2026-10-25T02:00:00+01:00,,24.0,,",
+        "2026-10-25T02:00:05+01:00,,,,Current [mA] set to 6000",
+        "2026-10-25T02:00:06+01:00,,,,Started",
+    };
+    const struct {
+        CsvConvention convention;
+        const char* mark;
+        const char* end;
+    } cases[] = {{{true, "\r\n"}, "\xEF\xBB\xBF", "\r\n"}, {{false, "\n"}, "", "\n"}};
+    for (const auto& c : cases) {
+        std::string file = c.mark;
+        for (const std::string& line : lines) file += line + c.end;
+        EXPECT_EQ(TrendCsv(readings, c.convention, berlin), file);
+    }
+#ifdef _WIN32
+    EXPECT_TRUE(kSystemCsv.byteOrderMark);
+    EXPECT_STREQ(kSystemCsv.lineEnd, "\r\n");
+#else
+    EXPECT_FALSE(kSystemCsv.byteOrderMark);
+    EXPECT_STREQ(kSystemCsv.lineEnd, "\n");
+#endif
+}

@@ -205,7 +205,9 @@ TEST_F(TrendOnWindows, the_window_chooses_the_span_tells_the_values_under_the_mo
     // Saved as CSV (the store's readings) and as PNG (the plot as it shows).
     const std::string csv = TempPath("-trend.csv"), png = TempPath("-trend-window.png");
     ASSERT_TRUE(window.SaveCsv(csv));
-    EXPECT_EQ(ReadAll(csv), ReadingsCsv(Series()));
+    const std::string csvBytes = ReadAll(csv);
+    EXPECT_EQ(csvBytes.rfind("\xEF\xBB\xBFtime,temperature_c,supply_voltage_v,error,event\r\n", 0), 0u) << csvBytes;
+    EXPECT_EQ(csvBytes, TrendCsv(Series()));
     ASSERT_TRUE(window.SavePng(png));
     TrendPicture saved;
     ASSERT_TRUE(DecodePng(png, &saved));
