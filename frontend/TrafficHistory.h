@@ -63,3 +63,8 @@ private:
     int first = 0;  // ring slot of row 0
     int count = 0;
 };
+
+// Whether a view moves to the newest line when lines come: only while its end is in
+// sight and no row is selected. A selection, like a reader who scrolled up, stays where
+// it is (also when the oldest lines make way).
+inline bool FollowsNewest(bool endInSight, bool rowsSelected) { return endInSight && !rowsSelected; }

@@ -123,15 +123,16 @@ void TrafficWindow::Show() {
     SetForegroundWindow(window);
 }
 
-bool TrafficWindow::AtEnd() const {
+bool TrafficWindow::Follows() const {
     const int count = ListView_GetItemCount(list);
-    return count == 0 || ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) >= count;
+    const bool endInSight = count == 0 || ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) >= count;
+    return FollowsNewest(endInSight, ListView_GetSelectedCount(list) > 0);
 }
 
 void TrafficWindow::TakeLines() {
-    const bool atEnd = AtEnd();
+    const bool follow = Follows();
     const int top = ListView_GetTopIndex(list);
-    Shown(history.TakeFromLog(), atEnd, top);
+    Shown(history.TakeFromLog(), follow, top);
     // The worker never waits for this view: what it could not keep is counted.
     if (std::uint64_t lost = TrafficHistory::LostLines()) {
         const std::wstring note = std::to_wstring(lost) + L" lines lost while the view was behind";
@@ -140,12 +141,12 @@ void TrafficWindow::TakeLines() {
 }
 
 void TrafficWindow::AddLines(const TrafficLine* lines, int n) {
-    const bool atEnd = AtEnd();
+    const bool follow = Follows();
     const int top = ListView_GetTopIndex(list);
-    Shown(history.Append(lines, n), atEnd, top);
+    Shown(history.Append(lines, n), follow, top);
 }
 
-void TrafficWindow::Shown(const TrafficHistory::Change& change, bool atEnd, int top) {
+void TrafficWindow::Shown(const TrafficHistory::Change& change, bool follow, int top) {
     if (change.added == 0 && change.dropped == 0) return;
     // The list keeps states by row: selected lines move up with the oldest gone.
     std::vector<int> selected;
@@ -159,7 +160,7 @@ void TrafficWindow::Shown(const TrafficHistory::Change& change, bool atEnd, int 
             if (row >= change.dropped) ListView_SetItemState(list, row - change.dropped, LVIS_SELECTED, LVIS_SELECTED);
         }
     }
-    if (atEnd) {
+    if (follow) {
         ListView_EnsureVisible(list, history.Count() - 1, FALSE);
     } else if (change.dropped > 0 && top > 0) {
         // The rows the reader looks at stay where they were.

@@ -508,6 +508,25 @@ private slots:
         add(TrafficHistory::kCapacity, 1000);
         QCOMPARE(list->model()->rowCount(), TrafficHistory::kCapacity);
         QTRY_VERIFY(top().endsWith(QStringLiteral("< line 1100")));
+
+        // Rows selected at the end stay in place while lines come and the oldest make
+        // way.
+        list->scrollToBottom();
+        QTRY_VERIFY(inSight(TrafficHistory::kCapacity - 1));
+        const QString last = list->model()->index(TrafficHistory::kCapacity - 1, 0).data().toString();
+        list->selectionModel()->select(list->model()->index(TrafficHistory::kCapacity - 1, 0),
+                                       QItemSelectionModel::ClearAndSelect);
+        const QString before = top();
+        add(TrafficHistory::kCapacity + 1000, 50);
+        QCoreApplication::processEvents();
+        QVERIFY(inSight(TrafficHistory::kCapacity - 51));
+        QCOMPARE(list->model()->index(TrafficHistory::kCapacity - 51, 0).data().toString(), last);
+        QCOMPARE(top(), before);
+        // Unselected and back at the end, it follows again.
+        list->selectionModel()->clearSelection();
+        list->scrollToBottom();
+        add(TrafficHistory::kCapacity + 1050, 10);
+        QTRY_VERIFY(inSight(TrafficHistory::kCapacity - 1));
         traffic->Clear();
         traffic->hide();
     }
