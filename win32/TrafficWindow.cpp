@@ -115,8 +115,8 @@ void TrafficWindow::LayOut() {
 }
 
 void TrafficWindow::Show() {
-    // Beside the main dialog, never over it where the screen has room.
-    if (!IsWindowVisible(window)) MoveBeside(window, owner, Scale(360));
+    // Beside the main dialog, never over it or the trend where the screen has room.
+    if (!IsWindowVisible(window)) MoveAlongside(window, owner);
     TakeLines();
     SetTimer(window, kTimer, kShownIntervalMs, nullptr);
     ShowWindow(window, SW_SHOW);

@@ -105,8 +105,8 @@ TrendWindow::~TrendWindow() {
 
 void TrendWindow::Show() {
     if (!window) return;  // Windows refused to make it: nothing to show
-    // Beside the main dialog, never over it where the screen has room.
-    if (!IsWindowVisible(window)) MoveBeside(window, owner, static_cast<int>(kLeastWidth * scale));
+    // Beside the main dialog, never over it or the traffic where the screen has room.
+    if (!IsWindowVisible(window)) MoveAlongside(window, owner);
     Refresh();
     // Only a window someone looks at takes the store.
     SetTimer(window, kTimer, kRefreshMs, nullptr);

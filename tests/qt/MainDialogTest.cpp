@@ -411,8 +411,8 @@ private slots:
     // View > Console traffic: the lines sent and received, with time and direction,
     // collected from the start; it can be cleared and saved.
     // The traffic window goes where the shared placement puts it (its own table has the
-    // cases): on the offscreen screen, too narrow for both side by side, level with the
-    // main dialog at the screen's right edge, whole on the screen.
+    // cases): on the offscreen screen, with room neither beside nor below the main
+    // dialog, cascaded a step down and right of it, whole on the screen.
     void the_traffic_window_is_placed_beside_the_main_dialog() {
         auto* traffic = dialog->findChild<TrafficWindow*>();
         QVERIFY(traffic && !traffic->isVisible());
@@ -424,8 +424,8 @@ private slots:
                  qPrintable(QStringLiteral("a screen %1 wide has room beside %2").arg(screen.width()).arg(main.width())));
         Menu(MenuTraffic)->trigger();
         QVERIFY(traffic->isVisible());
-        QCOMPARE(traffic->frameGeometry().right(), screen.right());
-        QCOMPARE(traffic->frameGeometry().top(), main.top());
+        QCOMPARE(traffic->frameGeometry().topLeft(), main.topLeft() + QPoint(32, 32));
+        QVERIFY(screen.contains(traffic->frameGeometry()));
         traffic->hide();
     }
 
