@@ -51,6 +51,10 @@ void MoveAlongside(HWND window, HWND owner) {
     MoveTo(window, place, place.Width() != width || place.Height() != height);
 }
 
+void RepaintLaidOut(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 UINT WindowDpi(HWND window) {
     // Windows 10's per-window DPI where it has it; the system's otherwise.
     using GetDpiForWindowCall = UINT(WINAPI*)(HWND);

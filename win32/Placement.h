@@ -15,3 +15,8 @@ void MoveAlongside(HWND window, HWND owner);
 UINT WindowDpi(HWND window);
 // A length in pixels at 96 dpi, at the window's DPI.
 int Scaled(HWND window, int length96);
+
+// After a WM_SIZE moved `window`'s children: the window and every child painted whole
+// at once. Moved children may keep bits copied from a surface the resize already
+// cleared, and stay blank until something else repaints them.
+void RepaintLaidOut(HWND window);

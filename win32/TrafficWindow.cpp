@@ -106,12 +106,12 @@ void TrafficWindow::LayOut() {
     const int y = client.bottom - margin - line;
     const int labelY = y + (line - legendSize.cy) / 2;
     const int buttons = client.right - 2 * (button + margin);
-    SetWindowPos(list, nullptr, margin, margin, client.right - 2 * margin, y - 2 * margin, SWP_NOZORDER);
-    SetWindowPos(legend, nullptr, margin, labelY, legendSize.cx, legendSize.cy, SWP_NOZORDER);
+    SetWindowPos(list, nullptr, margin, margin, client.right - 2 * margin, y - 2 * margin, SWP_NOZORDER | SWP_NOCOPYBITS);
+    SetWindowPos(legend, nullptr, margin, labelY, legendSize.cx, legendSize.cy, SWP_NOZORDER | SWP_NOCOPYBITS);
     const int droppedLeft = margin + legendSize.cx + margin;
-    SetWindowPos(dropped, nullptr, droppedLeft, labelY, std::max(0, buttons - droppedLeft), legendSize.cy, SWP_NOZORDER);
-    SetWindowPos(clear, nullptr, buttons, y, button, line, SWP_NOZORDER);
-    SetWindowPos(save, nullptr, client.right - button - margin, y, button, line, SWP_NOZORDER);
+    SetWindowPos(dropped, nullptr, droppedLeft, labelY, std::max(0, buttons - droppedLeft), legendSize.cy, SWP_NOZORDER | SWP_NOCOPYBITS);
+    SetWindowPos(clear, nullptr, buttons, y, button, line, SWP_NOZORDER | SWP_NOCOPYBITS);
+    SetWindowPos(save, nullptr, client.right - button - margin, y, button, line, SWP_NOZORDER | SWP_NOCOPYBITS);
 }
 
 void TrafficWindow::Show() {
@@ -217,7 +217,10 @@ LRESULT CALLBACK TrafficWindow::Procedure(HWND window, UINT message, WPARAM wPar
     if (!self || !self->list) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_TIMER: self->TakeLines(); return 0;
-        case WM_SIZE: self->LayOut(); return 0;
+        case WM_SIZE:
+            self->LayOut();
+            RepaintLaidOut(window);
+            return 0;
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {self->Scale(420), self->Scale(200)};

@@ -209,7 +209,10 @@ LRESULT CALLBACK TrendWindow::Procedure(HWND window, UINT message, WPARAM wParam
     if (!self || !self->savePng) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_TIMER: self->Refresh(); return 0;
-        case WM_SIZE: self->LayOut(); return 0;
+        case WM_SIZE:
+            self->LayOut();
+            RepaintLaidOut(window);
+            return 0;
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {static_cast<LONG>(kLeastWidth * self->scale), static_cast<LONG>(kLeastHeight * self->scale)};
