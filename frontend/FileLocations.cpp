@@ -66,6 +66,12 @@ std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const
     return std::u16string(name.begin(), name.end());  // ASCII only
 }
 
+std::string ControllerModel() {
+    char line[kSessionTextSize];
+    GetSessionTextNarrow(SlotInfoLine, line);
+    return ModelOf(line);
+}
+
 std::u16string SuggestedFileName(SavedFile kind) {
     char line[kSessionTextSize];
     GetSessionTextNarrow(SlotInfoLine, line);

@@ -30,6 +30,9 @@ bool MayRememberFolder(const std::u16string& folder);
 // its firmware line names it (the program's own controller without one), and today's
 // date.
 std::u16string SuggestedFileName(SavedFile kind);
+// The controller's model as its firmware line names it: "ZL-500-40K".
+std::string ControllerModel();
+
 // The same for a given firmware line (as the controller sent it) and day.
 std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day);
 

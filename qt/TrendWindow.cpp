@@ -149,6 +149,20 @@ void TrendPlot::paintEvent(QPaintEvent*) {
     PaintScene(p, Model().Scene());
 }
 
+QImage TrendPlot::Picture(const std::string& unit) const {
+    TrendModel shown = Model();
+    shown.SetPointer(-1);
+    shown.SetColors(FromQColor(palette().base().color()), FromQColor(palette().text().color()));
+    shown.SetTitle(unit);
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    QPainter p(&picture);
+    p.setFont(font());
+    PaintScene(p, shown.Scene());
+    return picture;
+}
+
 QString TrendPlot::DescribeAt(int x, int y) const {
     const TrendModel& m = Model();
     return QString::fromStdString(m.Describe(m.At(x, y)));
@@ -179,6 +193,9 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     under = new QLabel(this);
     under->setObjectName(QStringLiteral("trendUnder"));
     under->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Two lines (the values, the marks there) across the window: all of it shows.
+    under->setMinimumHeight(2 * under->fontMetrics().lineSpacing());
+    under->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(plot, &TrendPlot::Hovered, under, &QLabel::setText);
     auto* csv = new QPushButton(QStringLiteral("Save CSV..."), this);
     auto* png = new QPushButton(QStringLiteral("Save PNG..."), this);
@@ -186,11 +203,12 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(png, &QPushButton::clicked, this, [this] { AskAndSave(false); });
     auto* row = new QHBoxLayout;
     row->addWidget(spanChoice);
-    row->addWidget(under, 1);
+    row->addStretch(1);
     row->addWidget(csv);
     row->addWidget(png);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(plot, 1);
+    layout->addWidget(under);
     layout->addLayout(row);
     resize(720, 420);
     timer = new QTimer(this);
@@ -223,7 +241,7 @@ bool TrendWindow::SaveCsv(const QString& path, std::u16string* notice) const {
 bool TrendWindow::SavePng(const QString& path, std::u16string* notice) const {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !plot->grab().save(&buffer, "PNG")) {
+    if (!buffer.open(QIODevice::WriteOnly) || !plot->Picture(ControllerModel()).save(&buffer, "PNG")) {
         if (notice) *notice = SaveFailedNotice(KeptContents{});
         return false;
     }

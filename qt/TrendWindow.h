@@ -16,6 +16,7 @@
 #include "state/Readings.h"
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QTimer;
 
@@ -41,6 +42,9 @@ public:
     // The values at the moment under (x, y): time, temperature, supply voltage, error
     // and any mark there; empty outside the plot.
     QString DescribeAt(int x, int y) const;
+    // The drawing as a saved picture shows it: without the pointer, under a title row
+    // naming `unit`, the span and the days.
+    QImage Picture(const std::string& unit) const;
 
 signals:
     void Hovered(const QString& text);

@@ -64,6 +64,17 @@ void Register(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
     RegisterClassExW(&windowClass);  // a second window finds it registered
 }
 
+// A line of `font`'s text in `window`, pixels.
+int TextHeight(HWND window, HFONT font) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
 HWND Child(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id, void* self = nullptr) {
     return CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), self);
@@ -89,7 +100,7 @@ TrendWindow::TrendWindow(HWND owner) : owner(owner), model(TrendFont{}) {
     spanChoice = Child(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kSpan);
     for (const char* name : kTrendSpanNames) SendMessageW(spanChoice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideOf(name).c_str()));
     SendMessageW(spanChoice, CB_SETCURSEL, static_cast<WPARAM>(model.Span()), 0);
-    under = Child(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
+    under = Child(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0);
     saveCsv = Child(window, L"BUTTON", L"Save CSV...", BS_PUSHBUTTON | WS_TABSTOP, kSaveCsv);
     savePng = Child(window, L"BUTTON", L"Save PNG...", BS_PUSHBUTTON | WS_TABSTOP, kSavePng);
     UseDpi(WindowDpi(window));
@@ -141,12 +152,14 @@ void TrendWindow::LayOut() {
     auto px = [&](int size) { return static_cast<int>(size * scale + 0.5); };
     const int margin = px(kMargin), row = px(kRow), gap = px(kGap);
     const int y = client.bottom - margin - row;
-    MoveWindow(plot, 0, 0, client.right, std::max(0, y - margin), TRUE);
+    // The values under the pointer on two lines of their own across the window.
+    const int readOut = 2 * TextHeight(under, font);
+    const int readOutTop = y - gap - readOut;
+    MoveWindow(plot, 0, 0, client.right, std::max(0, readOutTop - margin), TRUE);
+    MoveWindow(under, margin, readOutTop, std::max(0L, client.right - 2 * margin), readOut, TRUE);
     // The drop-down list's height is its list's; its box is as high as its font makes it.
     MoveWindow(spanChoice, margin, y, px(kSpanWidth), row * 8, TRUE);
     const int buttons = client.right - margin - 2 * px(kButtonWidth) - gap;
-    const int left = margin + px(kSpanWidth) + gap;
-    MoveWindow(under, left, y + px(4), std::max(0, buttons - gap - left), row - px(4), TRUE);
     MoveWindow(saveCsv, buttons, y, px(kButtonWidth), row, TRUE);
     MoveWindow(savePng, buttons + px(kButtonWidth) + gap, y, px(kButtonWidth), row, TRUE);
 }
@@ -182,6 +195,7 @@ bool TrendWindow::SavePng(const std::string& path, std::u16string* notice) const
     // The picture as the plot shows it, without the pointer's line.
     TrendModel shown = model;
     shown.SetPointer(-1);
+    shown.SetTitle(ControllerModel());
     TrendPicture picture;
     std::string png;
     if (!RenderTrendScene(shown.Scene(), font, &picture) || !EncodePng(picture, &png)) {

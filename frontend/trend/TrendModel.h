@@ -66,6 +66,9 @@ public:
     void SetColors(TrendColor ground, TrendColor text);
     // The pointer's line at x; -1 for none.
     void SetPointer(int x) { pointerX = x; }
+    // A row above the legend naming `unit`, the span and the days shown (a saved
+    // picture says what it is); none while empty.
+    void SetTitle(std::string unit);
 
     const std::vector<Reading>& Readings() const { return readings; }
     TrendSpan Span() const { return span; }
@@ -87,8 +90,9 @@ public:
     // before it (none after a pause; a line's first point also a few pixels before
     // it), and the marks a few pixels from x. Nothing outside the plot area.
     TrendHit At(double x, double y) const;
-    // "HH:mm:ss   Temperature [°C]: 42   Supply voltage [V]: 24.0   Error: 1   Started";
-    // empty for nothing.
+    // "HH:mm:ss   Temperature [°C]: 42   Supply voltage [V]: 24.0   Error: 1", and the
+    // marks there on a second line ("Current [mA] set to 6000   Started"); empty for
+    // nothing.
     std::string Describe(const TrendHit& hit) const;
 
 private:
@@ -99,6 +103,7 @@ private:
     void AddLines(TrendScene& scene) const;
     void AddMarks(TrendScene& scene) const;
     void AddLegend(TrendScene& scene) const;
+    std::string TitleText() const;
     struct LegendEntry {
         TrendRole role;
         const char* name;
@@ -117,6 +122,7 @@ private:
     TrendColor ground{255, 255, 255, 255};
     TrendColor text{0, 0, 0, 255};
     int pointerX = -1;
+    std::string title;
 
     std::int64_t startMs = 0;
     std::int64_t endMs = 1;

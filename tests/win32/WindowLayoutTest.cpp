@@ -18,6 +18,7 @@
 #include "resources/DialogTemplates.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
+#include "state/Readings.h"
 #include "support/SharedState.h"
 #include "win32/CommonControls.h"
 #include "win32/CompareWindow.h"
@@ -355,6 +356,20 @@ TEST_F(WindowLayout, the_compare_view_shows_every_value_whole_and_follows_its_wi
 
 // Console traffic and Trend, made larger: their bottom rows are painted with the resize.
 TEST_F(WindowLayout, the_traffic_and_trend_windows_paint_their_bottom_rows_when_resized) {
+    // Steady values, a change and a stop: both lines and a mark in the picture.
+    const std::int64_t now = NowMs();
+    for (int s = 120; s > 0; s -= 2) {
+        Reading r;
+        r.timeMs = now - s * 1000LL;
+        r.kind = s % 6 == 0 ? ReadingKind::Temperature : s % 6 == 2 ? ReadingKind::SupplyVoltage : ReadingKind::Error;
+        r.value = r.kind == ReadingKind::Temperature ? 31 : r.kind == ReadingKind::SupplyVoltage ? 24.0 : 0;
+        if (s == 60) {
+            r.kind = ReadingKind::Written;
+            r.parameter = ParamCurrent;
+            r.value = 6000;
+        }
+        StatusReadings.Add(r);
+    }
     TrafficWindow traffic(main);
     TrendWindow trend(main);
     traffic.Show();
@@ -373,6 +388,8 @@ TEST_F(WindowLayout, the_traffic_and_trend_windows_paint_their_bottom_rows_when_
             << w.left << "," << w.top << " " << w.right << "," << w.bottom;
     }
     EXPECT_FALSE(t.left == r.left && t.top == r.top) << "the trend hides the traffic";
+    SavePicture(traffic.Handle(), "traffic");
+    SavePicture(trend.Handle(), "trend");
     ExpectWholeAfterResize(traffic.Handle(), "traffic");
     ExpectWholeAfterResize(trend.Handle(), "trend");
 }
