@@ -34,8 +34,9 @@ public:
     // A question with Yes and No; `yesByDefault` picks the button Enter presses.
     virtual bool AskYesNo(unsigned textId, bool yesByDefault) = 0;
     // The open or save chooser on the shared chooser record (a title of its own when
-    // given); the chosen path, in the core's file name encoding, into `path`, and its
-    // folder remembered. False when the user cancelled.
+    // given), proposing the current file, else `path` when it names one; the chosen
+    // path, in the core's file name encoding, into `path`, and its folder remembered.
+    // False when the user cancelled.
     virtual bool ChooseFile(bool save, const char16_t* title, std::string* path) = 0;
 };
 

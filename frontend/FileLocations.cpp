@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/LocalTime.h"
 #include "platform/UserFolders.h"
+#include "resources/StringTable.h"
 #include "state/SessionTexts.h"
+#include "state/TextOps.h"
 
 namespace {
 // The controller this program configures, when its firmware line names none.
@@ -27,6 +30,23 @@ std::string ModelOf(const char* line) {
     }
     return kModel;
 }
+
+// What each kind of file adds to the model's name, and its extension.
+struct FileKind {
+    const char* middle;
+    const char* extension;
+};
+FileKind KindOf(SavedFile kind) {
+    switch (kind) {
+        case SavedFile::Traffic: return {" traffic", ".txt"};
+        case SavedFile::TrendCsv: return {" trend", ".csv"};
+        case SavedFile::TrendPng: return {" trend", ".png"};
+        case SavedFile::Parameters: break;
+    }
+    return {"", ".xml"};
+}
+
+std::string lastParameterFile;  // user interface thread only
 }  // namespace
 
 std::u16string ChooserFolder(const std::u16string& wanted) {
@@ -41,9 +61,15 @@ bool MayRememberFolder(const std::u16string& folder) {
 std::u16string SuggestedFileName(SavedFile kind, const char* firmwareLine, const std::tm& day) {
     char date[48];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-    const std::string name = ModelOf(firmwareLine) + (kind == SavedFile::Traffic ? " traffic " : " ") + date +
-                             (kind == SavedFile::Traffic ? ".txt" : ".xml");
+    const FileKind parts = KindOf(kind);
+    const std::string name = ModelOf(firmwareLine) + parts.middle + " " + date + parts.extension;
     return std::u16string(name.begin(), name.end());  // ASCII only
+}
+
+std::string ControllerModel() {
+    char line[kSessionTextSize];
+    GetSessionTextNarrow(SlotInfoLine, line);
+    return ModelOf(line);
 }
 
 std::u16string SuggestedFileName(SavedFile kind) {
@@ -53,7 +79,40 @@ std::u16string SuggestedFileName(SavedFile kind) {
     if (!LocalNow(&today)) {
         // Without a date the model alone still names the file.
         const std::u16string name = SuggestedFileName(kind, line, today);
-        return name.substr(0, name.find(u' ')) + (kind == SavedFile::Traffic ? u" traffic.txt" : u".xml");
+        const FileKind parts = KindOf(kind);
+        const std::string tail = std::string(parts.middle) + parts.extension;
+        return name.substr(0, name.find(u' ')) + std::u16string(tail.begin(), tail.end());
     }
     return SuggestedFileName(kind, line, today);
 }
+
+std::u16string SaveFailedNotice(const KeptContents& kept) {
+    char16_t text[1000];
+    LoadString(143, text, 1000);
+    std::u16string notice = text;
+    const std::pair<unsigned, const std::string*> lines[] = {{194, &kept.newContents}, {195, &kept.oldContents}};
+    for (const auto& [id, path] : lines) {
+        if (path->empty()) continue;
+        char16_t format[200];
+        LoadString(id, format, 200);
+        std::u16string line = format;
+        const std::size_t at = line.find(u"%s");
+        // A path in the file name encoding, widened byte for byte as every notice is.
+        char16_t wide[1000];
+        WidenText(wide, 1000, path->c_str());
+        if (at != std::u16string::npos) line.replace(at, 2, wide);
+        notice += u"\n" + line;
+    }
+    return notice;
+}
+
+bool SaveFileContents(const char* path, const std::string& data, std::u16string* notice) {
+    KeptContents kept;
+    if (ReplaceFileContents(path, data.data(), data.size(), &kept) == kErrorSuccess) return true;
+    if (notice) *notice = SaveFailedNotice(kept);
+    return false;
+}
+
+void RememberParameterFile(const std::string& path) { lastParameterFile = path; }
+
+const std::string& LastParameterFile() { return lastParameterFile; }

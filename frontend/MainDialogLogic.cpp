@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "frontend/FileLocations.h"
 #include "frontend/UserRequests.h"
 #include "platform/DeviceNames.h"
 #include "platform/MessageSink.h"
@@ -472,9 +473,13 @@ void MainDialogLogic::Command(int id) {
         case MenuChangePassword: cb.passwordDialogRequest = true; break;
         case MenuFactorySettings: ConfirmFactoryReset(prompts); break;
         case MenuCompare: {
-            // It opens nothing: its chooser says what it is for.
-            std::string path;
-            if (prompts.ChooseFile(false, u"Compare with file", &path)) window.ShowComparison(path);
+            // It opens nothing: its chooser says what it is for, and proposes the file
+            // last opened, saved or compared.
+            std::string path = LastParameterFile();
+            if (prompts.ChooseFile(false, u"Compare with file", &path)) {
+                RememberParameterFile(path);
+                window.ShowComparison(path);
+            }
             break;
         }
         case MenuTraffic:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "resources/StringTable.h"
 #include "state/TextOps.h"
 
 // Filled with zeros at once: every page of the block is taken now, not one by one as
@@ -70,24 +69,4 @@ ErrorCode TrafficHistory::SaveTo(const char* path, KeptContents* kept) const {
     const std::string text = Text(0, count - 1);
     KeptContents unused;
     return ReplaceFileContents(path, text.data(), text.size(), kept ? kept : &unused);
-}
-
-std::u16string TrafficSaveFailedNotice(const KeptContents& kept) {
-    char16_t text[1000];
-    LoadString(143, text, 1000);
-    std::u16string notice = text;
-    const std::pair<unsigned, const std::string*> lines[] = {{194, &kept.newContents}, {195, &kept.oldContents}};
-    for (const auto& [id, path] : lines) {
-        if (path->empty()) continue;
-        char16_t format[200];
-        LoadString(id, format, 200);
-        std::u16string line = format;
-        const std::size_t at = line.find(u"%s");
-        // A path in the file name encoding, widened byte for byte as every notice is.
-        char16_t wide[1000];
-        WidenText(wide, 1000, path->c_str());
-        if (at != std::u16string::npos) line.replace(at, 2, wide);
-        notice += u"\n" + line;
-    }
-    return notice;
 }

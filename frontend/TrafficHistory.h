@@ -64,6 +64,7 @@ private:
     int count = 0;
 };
 
-// What a failed save says: string 143, and where its contents were kept when the file
-// was left holding neither the old nor the new.
-std::u16string TrafficSaveFailedNotice(const KeptContents& kept);
+// Whether a view moves to the newest line when lines come: only while its end is in
+// sight and no row is selected. A selection, like a reader who scrolled up, stays where
+// it is (also when the oldest lines make way).
+inline bool FollowsNewest(bool endInSight, bool rowsSelected) { return endInSight && !rowsSelected; }

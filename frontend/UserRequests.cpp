@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/DialogView.h"
+#include "frontend/FileLocations.h"
 #include "resources/StringTable.h"
 #include "state/ControlBlock.h"
 #include "state/PendingNotice.h"
@@ -47,6 +48,7 @@ bool Choose(Prompts& prompts, bool save) {
         return false;
     }
     CopyText(fileChooser.path, kFilePathSize, path.c_str(), kFilePathSize - 1);
+    RememberParameterFile(path);
     return true;
 }
 }  // namespace

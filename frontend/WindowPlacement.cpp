@@ -10,19 +10,35 @@ int Within(int start, int length, int low, int high) { return std::max(low, std:
 ScreenRect At(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 }  // namespace
 
-ScreenRect PlaceBeside(const ScreenRect& owner, int width, int height, const ScreenRect& workArea, int gap,
-                       int minWidth) {
-    const int top = Within(owner.top, height, workArea.top, workArea.bottom);
-    const int rightRoom = workArea.right - owner.right - gap;
-    const int leftRoom = owner.left - workArea.left - gap;
-    if (rightRoom >= width) return At(owner.right + gap, top, width, height);
-    if (leftRoom >= width) return At(owner.left - gap - width, top, width, height);
-    const int room = std::max(rightRoom, leftRoom);
-    if (room >= minWidth && room > 0) {
-        return rightRoom >= leftRoom ? At(owner.right + gap, top, room, height)
-                                     : At(owner.left - gap - room, top, room, height);
+ScreenRect PlaceAlongside(const ScreenRect& owner, const std::vector<ScreenRect>& open, int width, int height,
+                          const ScreenRect& workArea, int gap) {
+    const int w = std::max(0, std::min(width, workArea.Width()));
+    const int h = std::max(0, std::min(height, workArea.Height()));
+    auto onWorkArea = [&](int left, int top) {
+        return At(Within(left, w, workArea.left, workArea.right), Within(top, h, workArea.top, workArea.bottom), w, h);
+    };
+    auto free = [&](const ScreenRect& place) {
+        if (place.Overlaps(owner)) return false;
+        for (const ScreenRect& other : open) {
+            if (place.Overlaps(other)) return false;
+        }
+        return true;
+    };
+    std::vector<ScreenRect> anchors{owner};
+    anchors.insert(anchors.end(), open.begin(), open.end());
+    for (const ScreenRect& anchor : anchors) {
+        for (const ScreenRect& place : {onWorkArea(anchor.right + gap, anchor.top), onWorkArea(anchor.left - gap - w, anchor.top)}) {
+            if (free(place)) return place;
+        }
     }
-    return At(Within(workArea.right - width, width, workArea.left, workArea.right), top, width, height);
+    for (const ScreenRect& anchor : anchors) {
+        const ScreenRect place = onWorkArea(anchor.left, anchor.bottom + gap);
+        if (free(place)) return place;
+    }
+    // Down and right of the window opened last, by a title bar's height and a bit, so
+    // that each window's title stays in sight.
+    const ScreenRect& last = anchors.back();
+    return onWorkArea(last.left + 4 * gap, last.top + 4 * gap);
 }
 
 ScreenRect PlaceOver(const ScreenRect& owner, int width, int height, const ScreenRect& workArea) {

@@ -24,7 +24,7 @@ QString FilterText(int i) {
 }
 }  // namespace
 
-QFileDialog* MakeFileChooser(QWidget* owner, bool save) {
+QFileDialog* MakeFileChooser(QWidget* owner, bool save, const std::string& proposed) {
     auto* dialog = new QFileDialog(owner);
     dialog->setObjectName(QStringLiteral("fileChooser"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -37,10 +37,11 @@ QFileDialog* MakeFileChooser(QWidget* owner, bool save) {
     // else the folder of the last file; a save proposes a name.
     QString wanted = Remembered::Folder();
     QString name = save ? Text(SuggestedFileName(SavedFile::Parameters)) : QString();
-    if (fileChooser.path[0] != 0) {
-        QFileInfo current(QFile::decodeName(fileChooser.path));
-        wanted = current.absolutePath();
-        name = current.fileName();
+    const char* current = fileChooser.path[0] != 0 ? fileChooser.path : proposed.c_str();
+    if (current[0] != 0) {
+        QFileInfo file(QFile::decodeName(current));
+        wanted = file.absolutePath();
+        name = file.fileName();
     }
     dialog->setDirectory(Text(ChooserFolder(Text(wanted))));
     if (!name.isEmpty()) dialog->selectFile(name);
@@ -48,7 +49,7 @@ QFileDialog* MakeFileChooser(QWidget* owner, bool save) {
 }
 
 bool WidgetPrompts::ChooseFile(bool save, const char16_t* title, std::string* path) {
-    QFileDialog* dialog = MakeFileChooser(owner, save);
+    QFileDialog* dialog = MakeFileChooser(owner, save, *path);
     if (title) dialog->setWindowTitle(QString::fromUtf16(title));
     bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     const QString file = chosen ? dialog->selectedFiles().first() : QString();

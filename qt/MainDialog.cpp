@@ -106,8 +106,9 @@ void MainDialog::Connect() {
 
 void MainDialog::ShowBeside(QWidget* window) {
     if (!window->isVisible()) {
-        // Beside the main dialog, never over it where the screen has room.
-        MoveBeside(window, this, window->minimumSizeHint().width());
+        // Beside the main dialog, never over it or another window read beside it where
+        // the screen has room.
+        MoveAlongside(window, this);
     }
     window->show();
     window->raise();

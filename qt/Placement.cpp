@@ -1,5 +1,7 @@
 #include "qt/Placement.h"
 
+#include <vector>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -28,8 +30,17 @@ template <typename Place>
 void MoveFrame(QWidget* window, const QWidget* owner, Place place) {
     const QSize frame = FrameOf(window, owner);
     const ScreenRect at = place(window->width() + frame.width(), window->height() + frame.height());
-    window->resize(at.Width() - frame.width(), window->height());
+    window->resize(at.Width() - frame.width(), at.Height() - frame.height());
     window->move(at.left, at.top);
+}
+
+// The owner's other windows on the screen, with their frames.
+std::vector<ScreenRect> OpenBeside(const QWidget* window, const QWidget* owner) {
+    std::vector<ScreenRect> open;
+    for (const QWidget* other : owner->findChildren<QWidget*>()) {
+        if (other != window && other->isWindow() && other->isVisible()) open.push_back(RectOf(other->frameGeometry()));
+    }
+    return open;
 }
 }  // namespace
 
@@ -41,11 +52,11 @@ void MoveOver(QWidget* window, const QWidget* owner) {
     });
 }
 
-void MoveBeside(QWidget* window, const QWidget* owner, int minWidth) {
+void MoveAlongside(QWidget* window, const QWidget* owner) {
     const QScreen* screen = owner ? ScreenOf(owner) : nullptr;
     if (!screen) return;
+    const std::vector<ScreenRect> open = OpenBeside(window, owner);
     MoveFrame(window, owner, [&](int width, int height) {
-        return PlaceBeside(RectOf(owner->frameGeometry()), width, height, RectOf(screen->availableGeometry()), 8,
-                           minWidth);
+        return PlaceAlongside(RectOf(owner->frameGeometry()), open, width, height, RectOf(screen->availableGeometry()), 8);
     });
 }

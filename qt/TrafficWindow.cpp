@@ -99,14 +99,14 @@ void TrafficWindow::hideEvent(QHideEvent* event) {
 
 template <typename Take>
 void TrafficWindow::Follow(Take take) {
-    // At the end, the view follows the newest line; scrolled up, it keeps the rows the
-    // reader looks at, also when the oldest make way.
+    // At the end, the view follows the newest line; scrolled up or with rows selected,
+    // it keeps the rows the reader looks at, also when the oldest make way.
     const QScrollBar* bar = lines->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    const bool follow = FollowsNewest(bar->value() == bar->maximum(), lines->selectionModel()->hasSelection());
     const int top = lines->indexAt(QPoint(0, 0)).row();
     const TrafficHistory::Change change = take();
     if (change.added == 0) return;
-    if (atEnd) {
+    if (follow) {
         lines->scrollToBottom();
     } else if (change.dropped > 0 && top >= 0) {
         lines->scrollTo(model->index(std::max(0, top - change.dropped)), QAbstractItemView::PositionAtTop);
@@ -151,7 +151,7 @@ void TrafficWindow::AskAndSave() {
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     KeptContents kept;
     if (model->History().SaveTo(QFile::encodeName(chooser.selectedFiles().first()).constData(), &kept) != kErrorSuccess) {
-        ShowWarning(this, QString::fromStdU16String(TrafficSaveFailedNotice(kept)));
+        ShowWarning(this, QString::fromStdU16String(SaveFailedNotice(kept)));
     }
 }
 

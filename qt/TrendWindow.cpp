@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "frontend/FileLocations.h"
-#include "platform/SafeFile.h"
 #include "qt/DialogBuilder.h"
 #include "qt/MessageBoxes.h"
 #include "qt/Remembered.h"
@@ -150,6 +149,20 @@ void TrendPlot::paintEvent(QPaintEvent*) {
     PaintScene(p, Model().Scene());
 }
 
+QImage TrendPlot::Picture(const std::string& unit) const {
+    TrendModel shown = Model();
+    shown.SetPointer(-1);
+    shown.SetColors(FromQColor(palette().base().color()), FromQColor(palette().text().color()));
+    shown.SetTitle(unit);
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    QPainter p(&picture);
+    p.setFont(font());
+    PaintScene(p, shown.Scene());
+    return picture;
+}
+
 QString TrendPlot::DescribeAt(int x, int y) const {
     const TrendModel& m = Model();
     return QString::fromStdString(m.Describe(m.At(x, y)));
@@ -180,6 +193,9 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     under = new QLabel(this);
     under->setObjectName(QStringLiteral("trendUnder"));
     under->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Two lines (the values, the marks there) across the window: all of it shows.
+    under->setMinimumHeight(2 * under->fontMetrics().lineSpacing());
+    under->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(plot, &TrendPlot::Hovered, under, &QLabel::setText);
     auto* csv = new QPushButton(QStringLiteral("Save CSV..."), this);
     auto* png = new QPushButton(QStringLiteral("Save PNG..."), this);
@@ -187,11 +203,12 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(png, &QPushButton::clicked, this, [this] { AskAndSave(false); });
     auto* row = new QHBoxLayout;
     row->addWidget(spanChoice);
-    row->addWidget(under, 1);
+    row->addStretch(1);
     row->addWidget(csv);
     row->addWidget(png);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(plot, 1);
+    layout->addWidget(under);
     layout->addLayout(row);
     resize(720, 420);
     timer = new QTimer(this);
@@ -217,17 +234,18 @@ void TrendWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-bool TrendWindow::SaveCsv(const QString& path) const {
-    const std::string csv = ReadingsCsv(plot->Readings());
-    return ReplaceFileContents(QFile::encodeName(path).constData(), csv.data(), csv.size()) == kErrorSuccess;
+bool TrendWindow::SaveCsv(const QString& path, std::u16string* notice) const {
+    return SaveFileContents(QFile::encodeName(path).constData(), TrendCsv(plot->Readings()), notice);
 }
 
-bool TrendWindow::SavePng(const QString& path) const {
+bool TrendWindow::SavePng(const QString& path, std::u16string* notice) const {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !plot->grab().save(&buffer, "PNG")) return false;
-    return ReplaceFileContents(QFile::encodeName(path).constData(), png.constData(), static_cast<std::size_t>(png.size())) ==
-           kErrorSuccess;
+    if (!buffer.open(QIODevice::WriteOnly) || !plot->Picture(ControllerModel()).save(&buffer, "PNG")) {
+        if (notice) *notice = SaveFailedNotice(KeptContents{});
+        return false;
+    }
+    return SaveFileContents(QFile::encodeName(path).constData(), png.toStdString(), notice);
 }
 
 void TrendWindow::AskAndSave(bool csv) {
@@ -237,9 +255,11 @@ void TrendWindow::AskAndSave(bool csv) {
     chooser.setNameFilters({csv ? QStringLiteral("CSV (*.csv)") : QStringLiteral("PNG image (*.png)"),
                             QStringLiteral("All (*)")});
     chooser.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("png"));
-    // Where the parameter files go, never the working folder.
+    // Where the parameter files go, never the working folder, with a name of its own.
     chooser.setDirectory(QString::fromStdU16String(ChooserFolder(Remembered::Folder().toStdU16String())));
+    chooser.selectFile(QString::fromStdU16String(SuggestedFileName(csv ? SavedFile::TrendCsv : SavedFile::TrendPng)));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     const QString path = chooser.selectedFiles().first();
-    if (!(csv ? SaveCsv(path) : SavePng(path))) ShowWarning(this, LoadQString(143));
+    std::u16string notice;
+    if (!(csv ? SaveCsv(path, &notice) : SavePng(path, &notice))) ShowWarning(this, QString::fromStdU16String(notice));
 }

@@ -7,6 +7,7 @@
 // readings) and as PNG (the drawing), each through the safe replace. User interface
 // thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "state/Readings.h"
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QTimer;
 
@@ -40,6 +42,9 @@ public:
     // The values at the moment under (x, y): time, temperature, supply voltage, error
     // and any mark there; empty outside the plot.
     QString DescribeAt(int x, int y) const;
+    // The drawing as a saved picture shows it: without the pointer, under a title row
+    // naming `unit`, the span and the days.
+    QImage Picture(const std::string& unit) const;
 
 signals:
     void Hovered(const QString& text);
@@ -67,9 +72,10 @@ public:
     // Takes what the store holds now, if anything was added (the timer does this too).
     void Refresh();
     TrendPlot* Plot() const { return plot; }
-    // The store's readings as CSV / the drawing as PNG; false when not written.
-    bool SaveCsv(const QString& path) const;
-    bool SavePng(const QString& path) const;
+    // The store's readings as CSV / the drawing as PNG; false when not written, and
+    // `notice` then says so and where the contents were kept.
+    bool SaveCsv(const QString& path, std::u16string* notice = nullptr) const;
+    bool SavePng(const QString& path, std::u16string* notice = nullptr) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -19,7 +19,7 @@ void ShowUserGuide(QWidget* owner) {
         guide->resize(560, 620);
     }
     // Beside the main dialog, read while it is used.
-    if (!guide->isVisible()) MoveBeside(guide, owner, 360);
+    if (!guide->isVisible()) MoveAlongside(guide, owner);
     guide->show();
     guide->raise();
     guide->activateWindow();

@@ -175,6 +175,7 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         }
         case WM_SIZE:
             if (shown) LayOut(dialog, *shown, LOWORD(lParam), HIWORD(lParam));
+            RepaintLaidOut(dialog);
             return TRUE;
         case WM_DPICHANGED:
             // The dialog manager scales the template's controls and font; the rest after it.

@@ -1,5 +1,7 @@
 #include "win32/Placement.h"
 
+#include <vector>
+
 #include "frontend/WindowPlacement.h"
 
 namespace {
@@ -24,12 +26,33 @@ void MoveOver(HWND window, HWND owner) {
     MoveTo(window, PlaceOver(RectOf(own), self.right - self.left, self.bottom - self.top, WorkAreaOf(owner)), false);
 }
 
-void MoveBeside(HWND window, HWND owner, int minWidth) {
+void MoveAlongside(HWND window, HWND owner) {
     RECT own, self;
     if (!owner || !GetWindowRect(owner, &own) || !GetWindowRect(window, &self)) return;
+    // The owner's other windows shown (traffic, trend), which the new one should not hide.
+    struct Search {
+        HWND window, owner;
+        std::vector<ScreenRect> open;
+    } search{window, owner, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND other, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            RECT r;
+            if (other != s->window && GetWindow(other, GW_OWNER) == s->owner && IsWindowVisible(other) &&
+                GetWindowRect(other, &r)) {
+                s->open.push_back(RectOf(r));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     const int width = self.right - self.left, height = self.bottom - self.top;
-    const ScreenRect place = PlaceBeside(RectOf(own), width, height, WorkAreaOf(owner), Scaled(owner, 8), minWidth);
-    MoveTo(window, place, place.Width() != width);
+    const ScreenRect place = PlaceAlongside(RectOf(own), search.open, width, height, WorkAreaOf(owner), Scaled(owner, 8));
+    MoveTo(window, place, place.Width() != width || place.Height() != height);
+}
+
+void RepaintLaidOut(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 UINT WindowDpi(HWND window) {

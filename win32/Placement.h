@@ -7,11 +7,16 @@
 
 // Centred over `owner`, whole on its monitor's work area.
 void MoveOver(HWND window, HWND owner);
-// Beside `owner` where its monitor has room (narrowed to no less than `minWidth`),
-// else over it at the work area's edge.
-void MoveBeside(HWND window, HWND owner, int minWidth);
+// Alongside `owner`, covering neither it nor its other windows shown where its monitor
+// allows, whole on the monitor's work area.
+void MoveAlongside(HWND window, HWND owner);
 
 // The window's DPI: 96 at 100 %, 144 at 150 %.
 UINT WindowDpi(HWND window);
 // A length in pixels at 96 dpi, at the window's DPI.
 int Scaled(HWND window, int length96);
+
+// After a WM_SIZE moved `window`'s children: the window and every child painted whole
+// at once. Moved children may keep bits copied from a surface the resize already
+// cleared, and stay blank until something else repaints them.
+void RepaintLaidOut(HWND window);

@@ -78,8 +78,9 @@ bool WindowPrompts::ChooseFile(bool save, const char16_t* title, std::string* pa
     // dialog would start in the working folder, the installation's.
     std::wstring wanted = Registry::Recall(RememberedItem::Folder);
     std::u16string name = save ? SuggestedFileName(SavedFile::Parameters) : std::u16string();
-    if (fileChooser.path[0] != 0) {
-        const std::wstring current = WideOfUtf8(fileChooser.path);
+    const char* proposed = fileChooser.path[0] != 0 ? fileChooser.path : path->c_str();
+    if (proposed[0] != 0) {
+        const std::wstring current = WideOfUtf8(proposed);
         const std::size_t slash = current.find_last_of(L"\\/");
         wanted = slash == std::wstring::npos ? std::wstring() : current.substr(0, slash + 1);
         name = TextOf(current.substr(slash == std::wstring::npos ? 0 : slash + 1));

@@ -106,32 +106,33 @@ void TrafficWindow::LayOut() {
     const int y = client.bottom - margin - line;
     const int labelY = y + (line - legendSize.cy) / 2;
     const int buttons = client.right - 2 * (button + margin);
-    SetWindowPos(list, nullptr, margin, margin, client.right - 2 * margin, y - 2 * margin, SWP_NOZORDER);
-    SetWindowPos(legend, nullptr, margin, labelY, legendSize.cx, legendSize.cy, SWP_NOZORDER);
+    SetWindowPos(list, nullptr, margin, margin, client.right - 2 * margin, y - 2 * margin, SWP_NOZORDER | SWP_NOCOPYBITS);
+    SetWindowPos(legend, nullptr, margin, labelY, legendSize.cx, legendSize.cy, SWP_NOZORDER | SWP_NOCOPYBITS);
     const int droppedLeft = margin + legendSize.cx + margin;
-    SetWindowPos(dropped, nullptr, droppedLeft, labelY, std::max(0, buttons - droppedLeft), legendSize.cy, SWP_NOZORDER);
-    SetWindowPos(clear, nullptr, buttons, y, button, line, SWP_NOZORDER);
-    SetWindowPos(save, nullptr, client.right - button - margin, y, button, line, SWP_NOZORDER);
+    SetWindowPos(dropped, nullptr, droppedLeft, labelY, std::max(0, buttons - droppedLeft), legendSize.cy, SWP_NOZORDER | SWP_NOCOPYBITS);
+    SetWindowPos(clear, nullptr, buttons, y, button, line, SWP_NOZORDER | SWP_NOCOPYBITS);
+    SetWindowPos(save, nullptr, client.right - button - margin, y, button, line, SWP_NOZORDER | SWP_NOCOPYBITS);
 }
 
 void TrafficWindow::Show() {
-    // Beside the main dialog, never over it where the screen has room.
-    if (!IsWindowVisible(window)) MoveBeside(window, owner, Scale(360));
+    // Beside the main dialog, never over it or the trend where the screen has room.
+    if (!IsWindowVisible(window)) MoveAlongside(window, owner);
     TakeLines();
     SetTimer(window, kTimer, kShownIntervalMs, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
 }
 
-bool TrafficWindow::AtEnd() const {
+bool TrafficWindow::Follows() const {
     const int count = ListView_GetItemCount(list);
-    return count == 0 || ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) >= count;
+    const bool endInSight = count == 0 || ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) >= count;
+    return FollowsNewest(endInSight, ListView_GetSelectedCount(list) > 0);
 }
 
 void TrafficWindow::TakeLines() {
-    const bool atEnd = AtEnd();
+    const bool follow = Follows();
     const int top = ListView_GetTopIndex(list);
-    Shown(history.TakeFromLog(), atEnd, top);
+    Shown(history.TakeFromLog(), follow, top);
     // The worker never waits for this view: what it could not keep is counted.
     if (std::uint64_t lost = TrafficHistory::LostLines()) {
         const std::wstring note = std::to_wstring(lost) + L" lines lost while the view was behind";
@@ -140,12 +141,12 @@ void TrafficWindow::TakeLines() {
 }
 
 void TrafficWindow::AddLines(const TrafficLine* lines, int n) {
-    const bool atEnd = AtEnd();
+    const bool follow = Follows();
     const int top = ListView_GetTopIndex(list);
-    Shown(history.Append(lines, n), atEnd, top);
+    Shown(history.Append(lines, n), follow, top);
 }
 
-void TrafficWindow::Shown(const TrafficHistory::Change& change, bool atEnd, int top) {
+void TrafficWindow::Shown(const TrafficHistory::Change& change, bool follow, int top) {
     if (change.added == 0 && change.dropped == 0) return;
     // The list keeps states by row: selected lines move up with the oldest gone.
     std::vector<int> selected;
@@ -159,7 +160,7 @@ void TrafficWindow::Shown(const TrafficHistory::Change& change, bool atEnd, int 
             if (row >= change.dropped) ListView_SetItemState(list, row - change.dropped, LVIS_SELECTED, LVIS_SELECTED);
         }
     }
-    if (atEnd) {
+    if (follow) {
         ListView_EnsureVisible(list, history.Count() - 1, FALSE);
     } else if (change.dropped > 0 && top > 0) {
         // The rows the reader looks at stay where they were.
@@ -203,7 +204,7 @@ void TrafficWindow::AskAndSave() {
     KeptContents kept;
     if (history.SaveTo(narrow.c_str(), &kept) != kErrorSuccess) {
         WindowPrompts prompts(window);
-        prompts.ShowWarning(TrafficSaveFailedNotice(kept).c_str());
+        prompts.ShowWarning(SaveFailedNotice(kept).c_str());
     }
 }
 
@@ -216,7 +217,10 @@ LRESULT CALLBACK TrafficWindow::Procedure(HWND window, UINT message, WPARAM wPar
     if (!self || !self->list) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_TIMER: self->TakeLines(); return 0;
-        case WM_SIZE: self->LayOut(); return 0;
+        case WM_SIZE:
+            self->LayOut();
+            RepaintLaidOut(window);
+            return 0;
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {self->Scale(420), self->Scale(200)};

@@ -4,9 +4,9 @@
 // shared traffic history (frontend/TrafficHistory): the list keeps no text, it asks for
 // the rows it draws, so a day of traffic costs the history's one block and no more. It
 // collects from the start, shown or not, follows the newest line while at its end,
-// keeps a reader's place while he has scrolled up, copies the selected rows with
-// Ctrl+C, and closing only hides it. Sizes and fonts follow the window's DPI. User
-// interface thread only.
+// keeps a reader's place while he has scrolled up or selected rows, copies the
+// selected rows with Ctrl+C, and closing only hides it. Sizes and fonts follow the
+// window's DPI. User interface thread only.
 #include <windows.h>
 
 #include <string>
@@ -32,8 +32,8 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Shown(const TrafficHistory::Change& change, bool atEnd, int top);
-    bool AtEnd() const;
+    void Shown(const TrafficHistory::Change& change, bool follow, int top);
+    bool Follows() const;
     void LayOut();
     void MakeFonts();
     void AskAndSave();

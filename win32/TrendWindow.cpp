@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/SafeFile.h"
+#include "frontend/FileLocations.h"
 #include "resources/StringTable.h"
 #include "state/ReadingFormat.h"
 #include "win32/Placement.h"
@@ -64,6 +64,17 @@ void Register(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
     RegisterClassExW(&windowClass);  // a second window finds it registered
 }
 
+// A line of `font`'s text in `window`, pixels.
+int TextHeight(HWND window, HFONT font) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
 HWND Child(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id, void* self = nullptr) {
     return CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), self);
@@ -75,10 +86,6 @@ TrendWindow* Owner(HWND window, UINT message, LPARAM lParam) {
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
     return reinterpret_cast<TrendWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-bool Written(const std::string& path, const std::string& contents) {
-    return ReplaceFileContents(path.c_str(), contents.data(), contents.size()) == kErrorSuccess;
 }
 }  // namespace
 
@@ -93,7 +100,7 @@ TrendWindow::TrendWindow(HWND owner) : owner(owner), model(TrendFont{}) {
     spanChoice = Child(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kSpan);
     for (const char* name : kTrendSpanNames) SendMessageW(spanChoice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideOf(name).c_str()));
     SendMessageW(spanChoice, CB_SETCURSEL, static_cast<WPARAM>(model.Span()), 0);
-    under = Child(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
+    under = Child(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0);
     saveCsv = Child(window, L"BUTTON", L"Save CSV...", BS_PUSHBUTTON | WS_TABSTOP, kSaveCsv);
     savePng = Child(window, L"BUTTON", L"Save PNG...", BS_PUSHBUTTON | WS_TABSTOP, kSavePng);
     UseDpi(WindowDpi(window));
@@ -109,8 +116,8 @@ TrendWindow::~TrendWindow() {
 
 void TrendWindow::Show() {
     if (!window) return;  // Windows refused to make it: nothing to show
-    // Beside the main dialog, never over it where the screen has room.
-    if (!IsWindowVisible(window)) MoveBeside(window, owner, static_cast<int>(kLeastWidth * scale));
+    // Beside the main dialog, never over it or the traffic where the screen has room.
+    if (!IsWindowVisible(window)) MoveAlongside(window, owner);
     Refresh();
     // Only a window someone looks at takes the store.
     SetTimer(window, kTimer, kRefreshMs, nullptr);
@@ -145,12 +152,14 @@ void TrendWindow::LayOut() {
     auto px = [&](int size) { return static_cast<int>(size * scale + 0.5); };
     const int margin = px(kMargin), row = px(kRow), gap = px(kGap);
     const int y = client.bottom - margin - row;
-    MoveWindow(plot, 0, 0, client.right, std::max(0, y - margin), TRUE);
+    // The values under the pointer on two lines of their own across the window.
+    const int readOut = 2 * TextHeight(under, font);
+    const int readOutTop = y - gap - readOut;
+    MoveWindow(plot, 0, 0, client.right, std::max(0, readOutTop - margin), TRUE);
+    MoveWindow(under, margin, readOutTop, std::max(0L, client.right - 2 * margin), readOut, TRUE);
     // The drop-down list's height is its list's; its box is as high as its font makes it.
     MoveWindow(spanChoice, margin, y, px(kSpanWidth), row * 8, TRUE);
     const int buttons = client.right - margin - 2 * px(kButtonWidth) - gap;
-    const int left = margin + px(kSpanWidth) + gap;
-    MoveWindow(under, left, y + px(4), std::max(0, buttons - gap - left), row - px(4), TRUE);
     MoveWindow(saveCsv, buttons, y, px(kButtonWidth), row, TRUE);
     MoveWindow(savePng, buttons + px(kButtonWidth) + gap, y, px(kButtonWidth), row, TRUE);
 }
@@ -178,29 +187,35 @@ void TrendWindow::ShowUnderPointer() {
     SetWindowTextW(under, WideOf(text).c_str());
 }
 
-bool TrendWindow::SaveCsv(const std::string& path) const { return Written(path, ReadingsCsv(model.Readings())); }
+bool TrendWindow::SaveCsv(const std::string& path, std::u16string* notice) const {
+    return SaveFileContents(path.c_str(), TrendCsv(model.Readings()), notice);
+}
 
-bool TrendWindow::SavePng(const std::string& path) const {
+bool TrendWindow::SavePng(const std::string& path, std::u16string* notice) const {
     // The picture as the plot shows it, without the pointer's line.
     TrendModel shown = model;
     shown.SetPointer(-1);
+    shown.SetTitle(ControllerModel());
     TrendPicture picture;
     std::string png;
-    return RenderTrendScene(shown.Scene(), font, &picture) && EncodePng(picture, &png) && Written(path, png);
+    if (!RenderTrendScene(shown.Scene(), font, &picture) || !EncodePng(picture, &png)) {
+        if (notice) *notice = SaveFailedNotice(KeptContents{});
+        return false;
+    }
+    return SaveFileContents(path.c_str(), png, notice);
 }
 
 void TrendWindow::AskAndSave(bool csv) {
     std::string narrow;
     if (!ChooseSaveFile(window, csv ? L"CSV (*.csv)\0*.csv\0All\0*.*\0" : L"PNG image (*.png)\0*.png\0All\0*.*\0",
-                        csv ? L"csv" : L"png", std::u16string(), &narrow)) {
+                        csv ? L"csv" : L"png", SuggestedFileName(csv ? SavedFile::TrendCsv : SavedFile::TrendPng),
+                        &narrow)) {
         return;
     }
-    // As a parameter file is saved: a save that fails leaves the old file as it was.
-    if (!(csv ? SaveCsv(narrow) : SavePng(narrow))) {
-        char16_t notice[200];
-        LoadString(143, notice, 200);
-        WindowPrompts(window).ShowWarning(notice);
-    }
+    // As a parameter file is saved: a save that fails leaves the old file as it was,
+    // or names the files that hold the contents.
+    std::u16string notice;
+    if (!(csv ? SaveCsv(narrow, &notice) : SavePng(narrow, &notice))) WindowPrompts(window).ShowWarning(notice.c_str());
 }
 
 LRESULT CALLBACK TrendWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -208,7 +223,10 @@ LRESULT CALLBACK TrendWindow::Procedure(HWND window, UINT message, WPARAM wParam
     if (!self || !self->savePng) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_TIMER: self->Refresh(); return 0;
-        case WM_SIZE: self->LayOut(); return 0;
+        case WM_SIZE:
+            self->LayOut();
+            RepaintLaidOut(window);
+            return 0;
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {static_cast<LONG>(kLeastWidth * self->scale), static_cast<LONG>(kLeastHeight * self->scale)};

@@ -20,14 +20,15 @@ public:
     void Show();
 
     // For the tests: the windows, the model, and saving as the buttons do without the
-    // file dialog (false when not written).
+    // file dialog (false when not written, and `notice` then says so and where the
+    // contents were kept).
     HWND Handle() const { return window; }
     HWND Plot() const { return plot; }
     HWND Under() const { return under; }
     HWND SpanChoice() const { return spanChoice; }
     const TrendModel& Model() const { return model; }
-    bool SaveCsv(const std::string& path) const;
-    bool SavePng(const std::string& path) const;
+    bool SaveCsv(const std::string& path, std::u16string* notice = nullptr) const;
+    bool SavePng(const std::string& path, std::u16string* notice = nullptr) const;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,7 @@
 #include "console/Commands.h"
 #include "platform/SerialPorts.h"
 #include "serial/SerialReadln.h"
+#include "session/StatusPoll.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
 #include "state/PendingNotice.h"
@@ -72,6 +73,23 @@ void ScanPorts() {
     }
 }
 
+namespace {
+// The controller as a file's values go to it, each one taken marked in the trend.
+class MarkedTarget : public FileValueTarget {
+public:
+    explicit MarkedTarget(FileValueTarget& controller) : controller(controller) {}
+    CommandOutcome Take(int index, const char* value) override {
+        const CommandOutcome outcome = controller.Take(index, value);
+        if (outcome == CommandOutcome::Succeeded) RecordEvent(ReadingKind::Written, index);
+        return outcome;
+    }
+    bool Lost() const override { return controller.Lost(); }
+
+private:
+    FileValueTarget& controller;
+};
+}  // namespace
+
 bool LoadParameterFile(MessageSink* window, LoadMessages* messages) {
     // A file refused for any reason sends nothing: not even Stop, which would leave the
     // unit stopped for a typo.
@@ -79,9 +97,11 @@ bool LoadParameterFile(MessageSink* window, LoadMessages* messages) {
     const bool passed = CheckConfigPath(fileChooser.path, &file, messages);
     fileChooser.path[0] = 0;  // the next Save asks for a name
     if (!passed) return false;
-    ExecuteCommand(CommandStop, 0, window, "", 0);
+    // The trend marks the Stop and each value taken, as it marks the user's own.
+    if (ExecuteCommand(CommandStop, 0, window, "", 0)) RecordEvent(ReadingKind::Stopped);
     ControllerTarget controller(window);
-    SendFileValues(file, controller, messages);
+    MarkedTarget marked(controller);
+    SendFileValues(file, marked, messages);
     if (!controller.Lost()) ExecuteCommand(CommandVer, 0, window, "", 0);
     return true;
 }

@@ -121,8 +121,20 @@ std::string EventText(const Reading& reading) {
     }
 }
 
-std::string CsvLine(const Reading& reading) {
-    std::string line = IsoTimeUtc(reading.timeMs);
+std::string IsoTimeLocal(std::int64_t timeMs, std::int64_t offsetMs) {
+    // The local clock's reading written as if it were UTC, then the offset in place of Z.
+    std::string text = IsoTimeUtc(timeMs + offsetMs);
+    const std::int64_t minutes = FloorDiv(offsetMs, 60000);
+    const std::int64_t size = minutes < 0 ? -minutes : minutes;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", minutes < 0 ? '-' : '+', static_cast<int>(size / 60 % 100),
+                  static_cast<int>(size % 60));
+    text.pop_back();
+    return text + zone;
+}
+
+std::string CsvLine(const Reading& reading, std::int64_t offsetMs) {
+    std::string line = IsoTimeLocal(reading.timeMs, offsetMs);
     const std::string value = ReadingValueText(reading);
     switch (reading.kind) {
         case ReadingKind::Temperature: return line + "," + value + ",,,";
@@ -130,12 +142,6 @@ std::string CsvLine(const Reading& reading) {
         case ReadingKind::Error: return line + ",,," + value + ",";
         default: return line + ",,,," + CsvField(EventText(reading));
     }
-}
-
-std::string ReadingsCsv(const std::vector<Reading>& readings) {
-    std::string text = std::string(kReadingsCsvHeader) + "\n";
-    for (const Reading& r : readings) text += CsvLine(r) + "\n";
-    return text;
 }
 
 std::string CsvLine(const StatusSample& sample) {

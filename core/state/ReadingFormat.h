@@ -1,7 +1,8 @@
 #pragma once
 // The readings of the status store as text: CSV (one reading a line, under a header)
 // for the trend's files, whole samples of the three polls as CSV, JSON and plain lines
-// for zl-cli monitor, and the words of an event. Times in files are ISO 8601 UTC; the
+// for zl-cli monitor, and the words of an event. Times in the trend's file are ISO 8601
+// local time with its offset, as the window shows them; zl-cli's are ISO 8601 UTC; the
 // plain line speaks the window's words in local time.
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ std::int64_t DaysFromCivil(int year, unsigned month, unsigned day);
 
 // "2026-12-11T01:40:02Z"
 std::string IsoTimeUtc(std::int64_t timeMs);
+// The same moment as local time `offsetMs` ahead of UTC: "2026-12-11T02:40:02+01:00".
+std::string IsoTimeLocal(std::int64_t timeMs, std::int64_t offsetMs);
 // The value as the window shows it: temperature and error as read, volts with one decimal.
 std::string ReadingValueText(const Reading& reading);
 // An event in the status bar's words ("Current [mA] set to 2500", "Started"); empty
@@ -35,9 +38,8 @@ std::string EventText(const Reading& reading);
 // The window's name of what a poll read ("Temperature [°C]"); empty for an event.
 std::string ReadingCaption(ReadingKind kind);
 
-std::string CsvLine(const Reading& reading);  // no line end
-// The header and a line a reading, oldest first: the trend's CSV file.
-std::string ReadingsCsv(const std::vector<Reading>& readings);
+// Its time in local time `offsetMs` ahead of UTC; no line end.
+std::string CsvLine(const Reading& reading, std::int64_t offsetMs);
 
 // A sample's row under kSampleCsvHeader, its JSON object (a missing value null) and
 // its plain line ("2026-12-11 02:40:02  Temperature [°C]: 35  Supply voltage [V]:

@@ -3,10 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "state/ReadingFormat.h"
 
 const char* const kTrendSpanNames[3] = {"Last 10 minutes", "Last hour", "All"};
+
+#ifdef _WIN32
+const CsvConvention kSystemCsv = {true, "\r\n"};
+#else
+const CsvConvention kSystemCsv = {false, "\n"};
+#endif
+
+std::string TrendCsv(const std::vector<Reading>& readings, const CsvConvention& convention, const UtcOffset& offset) {
+    std::string text = convention.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    text += std::string(kReadingsCsvHeader) + convention.lineEnd;
+    for (const Reading& r : readings) text += CsvLine(r, offset(r.timeMs)) + convention.lineEnd;
+    return text;
+}
 
 namespace {
 constexpr TrendColor kTemperatureColor{200, 40, 40, 255};
@@ -85,6 +99,28 @@ std::vector<TrendPoint> Thinned(const std::vector<TrendPoint>& line) {
     return thin;
 }
 
+// A series narrower than `least` gets that span with itself in the upper or the lower
+// quarter of it: two steady lines never lie on each other, nor both in the middle.
+std::pair<double, double> Banded(double low, double high, double least, bool upper) {
+    if (!(low <= high) || high - low >= least) return {low, high};
+    const double middle = low / 2 + high / 2;
+    return upper ? std::make_pair(middle - least * 0.75, middle + least * 0.25)
+                 : std::make_pair(middle - least * 0.25, middle + least * 0.75);
+}
+
+// "13.12.2026", the local day of a moment.
+std::string LocalDate(std::int64_t utcMs, const UtcOffset& offset) {
+    const std::int64_t local = utcMs + offset(utcMs);
+    std::int64_t days = local / 86400000;
+    if (local % 86400000 < 0) --days;
+    int year;
+    unsigned month, day;
+    CivilFromDays(days, &year, &month, &day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", day, month, year);
+    return text;
+}
+
 // A pause in the polls, or a clock set back: the line is broken there.
 bool Breaks(std::int64_t lastMs, std::int64_t timeMs) { return timeMs - lastMs > kTrendGapMs || timeMs < lastMs; }
 }  // namespace
@@ -117,6 +153,16 @@ void TrendModel::SetFont(TrendFont chosen) {
     LayOut();
 }
 
+void TrendModel::SetTitle(std::string unit) {
+    title = std::move(unit);
+    LayOut();
+}
+
+std::string TrendModel::TitleText() const {
+    const std::string first = LocalDate(startMs, offset), last = LocalDate(endMs, offset);
+    return title + "   " + kTrendSpanNames[static_cast<int>(span)] + "   " + (first == last ? last : first + " - " + last);
+}
+
 void TrendModel::SetColors(TrendColor groundColor, TrendColor textColor) {
     ground = groundColor;
     text = textColor;
@@ -143,8 +189,10 @@ void TrendModel::Fit() {
             vHigh = std::max(vHigh, r.value);
         }
     }
-    temperature = FitValueRange(tLow, tHigh, 4, FitValueRange(20, 60, 4, kNoTemperature));
-    voltage = FitValueRange(vLow, vHigh, 1, FitValueRange(20, 26, 1, kNoVoltage));
+    const auto [tFrom, tTo] = Banded(tLow, tHigh, 4, true);
+    const auto [vFrom, vTo] = Banded(vLow, vHigh, 1, false);
+    temperature = FitValueRange(tFrom, tTo, 4, FitValueRange(20, 60, 4, kNoTemperature));
+    voltage = FitValueRange(vFrom, vTo, 1, FitValueRange(20, 26, 1, kNoVoltage));
     LayOut();
 }
 
@@ -157,7 +205,7 @@ std::vector<TrendModel::LegendEntry> TrendModel::Legend() const {
     const double rowHeight = font.height + Px(2);
     const double left = std::round(Px(kLeft));
     std::vector<LegendEntry> legend;
-    double x = left, y = Px(4) + rowHeight / 2;
+    double x = left, y = Px(4) + rowHeight / 2 + (title.empty() ? 0 : rowHeight);
     for (const auto& [role, name] : kEntries) {
         const double w = Px(32) + (font.width ? font.width(name) : 0);
         if (x > left && x + w > width - Px(kRight)) {
@@ -330,6 +378,10 @@ void TrendModel::AddMarks(TrendScene& scene) const {
 
 // Above the plot, in as many rows as the width needs.
 void TrendModel::AddLegend(TrendScene& scene) const {
+    if (!title.empty()) {
+        scene.items.push_back(Text(TrendRole::Text, TitleText(), std::round(Px(kLeft)), Px(4) + (font.height + Px(2)) / 2,
+                                   TrendAlign::Left));
+    }
     for (const LegendEntry& entry : Legend()) {
         scene.items.push_back(Fill(entry.role, {entry.x, std::round(entry.y - Px(4)), Px(14), Px(8)}));
         scene.items.push_back(Text(TrendRole::Text, entry.name, entry.x + Px(18), entry.y, TrendAlign::Left));
@@ -378,6 +430,6 @@ std::string TrendModel::Describe(const TrendHit& hit) const {
         if (!hit.taken[i]) continue;
         described += "   " + ReadingCaption(hit.values[i].kind) + ": " + ReadingValueText(hit.values[i]);
     }
-    for (const Reading& mark : hit.marks) described += "   " + EventText(mark);
+    for (std::size_t i = 0; i < hit.marks.size(); ++i) described += (i == 0 ? "\n" : "   ") + EventText(hit.marks[i]);
     return described;
 }

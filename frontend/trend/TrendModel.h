@@ -37,6 +37,21 @@ struct TrendHit {
     std::vector<Reading> marks;             // the events drawn there
 };
 
+// How the trend's CSV file is written for the spreadsheets of a system.
+struct CsvConvention {
+    bool byteOrderMark;   // UTF-8 said by a byte-order mark
+    const char* lineEnd;
+};
+// Windows: a mark and CR LF (without the mark Excel reads the file in the ANSI code page
+// and shows "Â°"). Linux: neither, as LibreOffice and Gnumeric read UTF-8 by default and
+// scripts (cut, awk, a CSV reader) would take the mark for part of the first column's name.
+extern const CsvConvention kSystemCsv;
+
+// The trend's CSV file: the header and a line a reading, oldest first, each time in
+// local time with its offset from UTC.
+std::string TrendCsv(const std::vector<Reading>& readings, const CsvConvention& convention = kSystemCsv,
+                     const UtcOffset& offset = SystemUtcOffsetMs);
+
 class TrendModel {
 public:
     explicit TrendModel(TrendFont font, UtcOffset offset = SystemUtcOffsetMs);
@@ -51,6 +66,9 @@ public:
     void SetColors(TrendColor ground, TrendColor text);
     // The pointer's line at x; -1 for none.
     void SetPointer(int x) { pointerX = x; }
+    // A row above the legend naming `unit`, the span and the days shown (a saved
+    // picture says what it is); none while empty.
+    void SetTitle(std::string unit);
 
     const std::vector<Reading>& Readings() const { return readings; }
     TrendSpan Span() const { return span; }
@@ -72,8 +90,9 @@ public:
     // before it (none after a pause; a line's first point also a few pixels before
     // it), and the marks a few pixels from x. Nothing outside the plot area.
     TrendHit At(double x, double y) const;
-    // "HH:mm:ss   Temperature [°C]: 42   Supply voltage [V]: 24.0   Error: 1   Started";
-    // empty for nothing.
+    // "HH:mm:ss   Temperature [°C]: 42   Supply voltage [V]: 24.0   Error: 1", and the
+    // marks there on a second line ("Current [mA] set to 6000   Started"); empty for
+    // nothing.
     std::string Describe(const TrendHit& hit) const;
 
 private:
@@ -84,6 +103,7 @@ private:
     void AddLines(TrendScene& scene) const;
     void AddMarks(TrendScene& scene) const;
     void AddLegend(TrendScene& scene) const;
+    std::string TitleText() const;
     struct LegendEntry {
         TrendRole role;
         const char* name;
@@ -102,6 +122,7 @@ private:
     TrendColor ground{255, 255, 255, 255};
     TrendColor text{0, 0, 0, 255};
     int pointerX = -1;
+    std::string title;
 
     std::int64_t startMs = 0;
     std::int64_t endMs = 1;

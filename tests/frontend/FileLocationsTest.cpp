@@ -90,8 +90,12 @@ TEST(FileLocations, a_save_proposes_the_model_and_the_day) {
         {"Firmware-Version ZL-500\xb5 1.10", u"ZL-500-40K 2026-12-11.xml"},
     };
     for (const auto& c : cases) EXPECT_EQ(SuggestedFileName(SavedFile::Parameters, c.line, day), c.parameters) << c.line;
-    EXPECT_EQ(SuggestedFileName(SavedFile::Traffic, "Firmware-Version ZL-500-40K 1.10", day),
-              u"ZL-500-40K traffic 2026-12-11.txt");
+    const std::pair<SavedFile, std::u16string> kinds[] = {
+        {SavedFile::Traffic, u"ZL-500-40K traffic 2026-12-11.txt"},
+        {SavedFile::TrendCsv, u"ZL-500-40K trend 2026-12-11.csv"},
+        {SavedFile::TrendPng, u"ZL-500-40K trend 2026-12-11.png"},
+    };
+    for (const auto& [kind, name] : kinds) EXPECT_EQ(SuggestedFileName(kind, "Firmware-Version ZL-500-40K 1.10", day), name);
 
     // Today, from the session's firmware line.
     ResetSharedState();

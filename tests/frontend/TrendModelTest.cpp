@@ -147,14 +147,57 @@ TEST(TrendAxes, a_flat_series_gets_a_range_around_it) {
     const ValueRange aroundZero = FitValueRange(-0.2, 0.2, 0.1, none);  // -0.3 ... 0.3
     EXPECT_EQ(aroundZero.At(3), 0.0);  // zero, not what rounding left of it ("-0.0")
 
-    // Through the model: a flat line in the middle of the plot, its labels round.
+}
+
+// Steady values (31 °C, 24.0 V): each line in a band of its own, the temperature's above
+// the voltage's, neither in the middle, so that neither hides the other.
+TEST(TrendModel, steady_lines_lie_apart_and_off_the_middle) {
     TrendModel model(FixedFont(), Zone(0, 0, 0));
     model.SetSize(800, 400);
-    std::vector<Reading> flat;
-    for (int s = 0; s < 120; s += 6) flat.push_back(At(kStart + s * 1000LL, ReadingKind::Temperature, 35));
-    model.SetReadings(flat, kStart + 120000);
-    EXPECT_DOUBLE_EQ(model.TemperatureRange().low, 32);
-    EXPECT_DOUBLE_EQ(model.TemperatureY(35), model.Area().top + model.Area().height / 2);
+    std::vector<Reading> steady;
+    for (int s = 0; s < 120; s += 6) {
+        steady.push_back(At(kStart + s * 1000LL, ReadingKind::Temperature, 31));
+        steady.push_back(At(kStart + s * 1000LL + 2000, ReadingKind::SupplyVoltage, 24.0));
+    }
+    model.SetReadings(steady, kStart + 120000);
+    const TrendRect area = model.Area();
+    const double t = model.TemperatureY(31), v = model.VoltageY(24);
+    EXPECT_GT(v - t, area.height / 4) << t << " " << v;
+    EXPECT_LT(t, area.top + area.height * 0.4);
+    EXPECT_GT(v, area.top + area.height * 0.6);
+    EXPECT_GT(t, area.top);
+    EXPECT_LT(v, area.Bottom());
+}
+
+// The read-out at a change mark says what changed, on a line of its own; a picture's
+// title names the unit, the span and the days shown.
+TEST(TrendModel, a_mark_says_what_changed_and_the_title_names_unit_span_and_days) {
+    TrendModel model(FixedFont(), Zone(0, 0, 0));
+    model.SetSize(900, 400);
+    Reading current = At(kStart + 60000, ReadingKind::Written, 6000);
+    current.parameter = ParamCurrent;
+    model.SetReadings({At(kStart + 50000, ReadingKind::Temperature, 31), current, At(kStart + 62000, ReadingKind::Stopped, 0)},
+                      kStart + 120000);
+    const TrendRect area = model.Area();
+    const std::string described = model.Describe(model.At(model.XOf(kStart + 60000), area.top + area.height / 2));
+    EXPECT_NE(described.find("Temperature [\u00b0C]: 31\nCurrent [mA] set to 6000   Stopped"), std::string::npos)
+        << described;
+
+    auto title = [&] {
+        for (const TrendItem& item : model.Scene().items) {
+            if (item.kind == TrendItem::Kind::Text && item.text.rfind("ZL-500-40K", 0) == 0) return item;
+        }
+        return TrendItem{};
+    };
+    EXPECT_EQ(title().text, "");
+    model.SetTitle("ZL-500-40K");
+    EXPECT_EQ(title().text, "ZL-500-40K   Last 10 minutes   11.12.2026");
+    EXPECT_LT(title().points[0].y, model.Area().top);
+    EXPECT_GT(model.Area().top, area.top);  // the legend made room for it
+    model.SetReadings({At(kStart - 3 * kHour, ReadingKind::Temperature, 31), At(kStart, ReadingKind::Temperature, 31)},
+                      kStart);
+    model.SetSpan(TrendSpan::All);
+    EXPECT_EQ(title().text, "ZL-500-40K   All   10.12.2026 - 11.12.2026");
 }
 
 TEST(TrendModel, a_line_breaks_after_a_pause_of_more_than_30_seconds) {
@@ -235,7 +278,7 @@ TEST(TrendModel, under_the_pointer_at_a_lines_ends) {
         EXPECT_EQ(hit.marks.size(), c.mark ? 1u : 0u);
     }
     const std::string described = model.Describe(model.At(std::floor(x(120)) - 3, middle));
-    EXPECT_EQ(described.substr(8), "   Temperature [\u00b0C]: 120   Started") << described;
+    EXPECT_EQ(described.substr(8), "   Temperature [\u00b0C]: 120\nStarted") << described;
     // Outside the plot nothing is under the pointer.
     EXPECT_FALSE(model.At(model.Area().left - 1, middle).inArea);
     EXPECT_FALSE(model.At(x(30), model.Area().top - 1).inArea);
@@ -294,4 +337,42 @@ TEST(TrendModel, the_scene_holds_the_band_the_marks_and_the_legend) {
     const double top = scene.area.top;
     model.SetSize(400, 400);
     EXPECT_GT(model.Area().top, top);
+}
+
+// The CSV file's bytes: a byte-order mark and CR LF for Windows' spreadsheets, neither
+// for Linux's; times on the local clock with their offset, also across a clock change
+// (01:00 UTC on 2026-10-25 in Central Europe), the same instants as the readings.
+TEST(TrendCsv, bytes_for_each_systems_spreadsheets_in_local_time_with_the_offset) {
+    const std::int64_t change = Utc(2026, 10, 25, 1);
+    Reading current = At(change + 5000, ReadingKind::Written, 6000);
+    current.parameter = ParamCurrent;
+    const std::vector<Reading> readings = {At(change - 1000, ReadingKind::Temperature, 31),
+                                           At(change, ReadingKind::SupplyVoltage, 24),
+                                           current,
+                                           At(change + 6000, ReadingKind::Started, 0)};
+    const UtcOffset berlin = Zone(change, 2 * kHour, kHour);
+    const std::string lines[] = {
+        "time,temperature_c,supply_voltage_v,error,event",
+        "2026-10-25T02:59:59+02:00,31,,,",
+        "2026-10-25T02:00:00+01:00,,24.0,,",
+        "2026-10-25T02:00:05+01:00,,,,Current [mA] set to 6000",
+        "2026-10-25T02:00:06+01:00,,,,Started",
+    };
+    const struct {
+        CsvConvention convention;
+        const char* mark;
+        const char* end;
+    } cases[] = {{{true, "\r\n"}, "\xEF\xBB\xBF", "\r\n"}, {{false, "\n"}, "", "\n"}};
+    for (const auto& c : cases) {
+        std::string file = c.mark;
+        for (const std::string& line : lines) file += line + c.end;
+        EXPECT_EQ(TrendCsv(readings, c.convention, berlin), file);
+    }
+#ifdef _WIN32
+    EXPECT_TRUE(kSystemCsv.byteOrderMark);
+    EXPECT_STREQ(kSystemCsv.lineEnd, "\r\n");
+#else
+    EXPECT_FALSE(kSystemCsv.byteOrderMark);
+    EXPECT_STREQ(kSystemCsv.lineEnd, "\n");
+#endif
 }

@@ -6,23 +6,45 @@ namespace {
 ScreenRect Rect(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 }  // namespace
 
-// Beside the owner while the work area has room on either side, narrowed before it
-// goes over it, and whole on the work area.
-TEST(WindowPlacement, beside_the_owner_where_there_is_room) {
-    const ScreenRect work = Rect(0, 0, 1280, 900);
+// A window read beside the main dialog covers neither it nor the others open where the
+// screen allows: beside, then below, then cascaded; always whole on the work area.
+TEST(WindowPlacement, alongside_the_owner_and_the_open_windows_whole_on_the_work_area) {
+    const ScreenRect owner = Rect(100, 100, 410, 500);
+    const ScreenRect traffic = Rect(518, 100, 560, 420);  // to the owner's right
     const struct {
-        ScreenRect owner;
+        const char* what;
+        ScreenRect work, owner;
+        std::vector<ScreenRect> open;
+        int width, height;
         ScreenRect place;
     } cases[] = {
-        {Rect(100, 50, 601, 400), Rect(709, 50, 400, 500)},   // right
-        {Rect(800, 50, 480, 400), Rect(392, 50, 400, 500)},   // left
-        {Rect(300, 50, 701, 400), Rect(0, 50, 292, 500)},     // narrower, on the roomier side
-        {Rect(100, 50, 1101, 400), Rect(880, 50, 400, 500)},  // no room: over it, at the edge
-        {Rect(100, 700, 601, 200), Rect(709, 400, 400, 500)}, // kept on the work area
+        {"right of the owner", Rect(0, 0, 1920, 1040), owner, {}, 560, 420, traffic},
+        {"right of the traffic, not over it", Rect(0, 0, 1920, 1040), owner, {traffic}, 800, 440, Rect(1086, 100, 800, 440)},
+        {"left of the owner at the right edge", Rect(0, 0, 1280, 1024), Rect(860, 100, 410, 500), {}, 560, 420,
+         Rect(292, 100, 560, 420)},
+        {"left of the traffic", Rect(0, 0, 1920, 1040), Rect(1400, 100, 410, 500), {Rect(832, 100, 560, 420)}, 500, 420,
+         Rect(324, 100, 500, 420)},
+        {"below the owner", Rect(0, 0, 1280, 1024), Rect(360, 40, 410, 500), {}, 560, 420, Rect(360, 548, 560, 420)},
+        {"below the traffic", Rect(0, 0, 1280, 1024), owner, {traffic}, 700, 440, Rect(518, 528, 700, 440)},
+        {"no room beside or below: cascaded, whole", Rect(0, 0, 1024, 768), Rect(300, 50, 410, 500), {}, 560, 420,
+         Rect(332, 82, 560, 420)},
+        {"cascaded from the last open window", Rect(0, 0, 1280, 1024), owner, {traffic}, 800, 440,
+         Rect(480, 132, 800, 440)},
+        {"moved up onto the work area", Rect(0, 0, 1280, 1024), Rect(100, 700, 410, 300), {}, 560, 420,
+         Rect(518, 604, 560, 420)},
+        {"larger than the work area: shrunk to it", Rect(0, 0, 800, 600), Rect(100, 100, 300, 300), {}, 1000, 700,
+         Rect(0, 0, 800, 600)},
+        {"a second screen's work area", Rect(1920, 0, 1280, 1024), Rect(2000, 100, 410, 500), {}, 560, 420,
+         Rect(2418, 100, 560, 420)},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlaceBeside(c.owner, 400, 500, work, 8, 250), c.place) << c.owner.left;
-    // Wider than the work area: its left edge stays on it.
-    EXPECT_EQ(PlaceBeside(Rect(100, 50, 600, 400), 1500, 500, work, 8, 2000), Rect(0, 50, 1500, 500));
+    for (const auto& c : cases) {
+        const ScreenRect place = PlaceAlongside(c.owner, c.open, c.width, c.height, c.work, 8);
+        EXPECT_EQ(place, c.place) << c.what << ": " << place.left << "," << place.top << " " << place.Width() << "x"
+                                  << place.Height();
+        EXPECT_TRUE(place.left >= c.work.left && place.top >= c.work.top && place.right <= c.work.right &&
+                    place.bottom <= c.work.bottom)
+            << c.what;
+    }
 }
 
 // Over the owner, centred, moved onto the work area (a second screen's origin is not 0).

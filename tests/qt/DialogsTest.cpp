@@ -22,6 +22,7 @@
 #include "support/RecordingSink.h"
 #include "qt/AppMessage.h"
 #include "qt/CompareDialog.h"
+#include "frontend/FileLocations.h"
 #include "qt/FileChoosers.h"
 #include "qt/MessageBoxes.h"
 #include "qt/MainDialog.h"
@@ -549,12 +550,16 @@ private slots:
         QCOMPARE(refused.findChild<QLabel*>(QStringLiteral("summary"))->text(), QStringLiteral("Unexpected XML structure"));
         QVERIFY(!IsBusy());
         QVERIFY(!ControlBlock.openFileRequest && !ControlBlock.writeRequest);
-        QFile::remove(path);
 
-        // Its chooser says what it is for: it opens nothing.
-        QString title;
-        OnNextFileChooser([&title](QWidget* chooser) {
+        // Its chooser says what it is for: it opens nothing. Without a current file it
+        // proposes the parameter file last chosen.
+        fileChooser.path[0] = 0;
+        RememberParameterFile(QFile::encodeName(path).toStdString());
+        QString title, proposed;
+        OnNextFileChooser([&](QWidget* chooser) {
             title = chooser->windowTitle();
+            const QStringList chosen = static_cast<QFileDialog*>(chooser)->selectedFiles();
+            proposed = chosen.isEmpty() ? QString() : chosen.first();
             QMetaObject::invokeMethod(chooser, "reject");
         });
         MainDialog main;
@@ -562,6 +567,9 @@ private slots:
         main.RefreshMainDialog(true);
         FindControl<QAction>(&main, MenuCompare)->trigger();
         QCOMPARE(title, QStringLiteral("Compare with file"));
+        QCOMPARE(proposed, path);
+        QFile::remove(path);
+        RememberParameterFile(std::string());
     }
 
     // A path that does not fit the 1000-byte path buffer would be cut into another

@@ -421,8 +421,8 @@ private slots:
     // View > Console traffic: the lines sent and received, with time and direction,
     // collected from the start; it can be cleared and saved.
     // The traffic window goes where the shared placement puts it (its own table has the
-    // cases): on the offscreen screen, too narrow for both side by side, level with the
-    // main dialog at the screen's right edge, whole on the screen.
+    // cases): on the offscreen screen, with room neither beside nor below the main
+    // dialog, cascaded a step down and right of it, whole on the screen.
     void the_traffic_window_is_placed_beside_the_main_dialog() {
         auto* traffic = dialog->findChild<TrafficWindow*>();
         QVERIFY(traffic && !traffic->isVisible());
@@ -434,8 +434,8 @@ private slots:
                  qPrintable(QStringLiteral("a screen %1 wide has room beside %2").arg(screen.width()).arg(main.width())));
         Menu(MenuTraffic)->trigger();
         QVERIFY(traffic->isVisible());
-        QCOMPARE(traffic->frameGeometry().right(), screen.right());
-        QCOMPARE(traffic->frameGeometry().top(), main.top());
+        QCOMPARE(traffic->frameGeometry().topLeft(), main.topLeft() + QPoint(32, 32));
+        QVERIFY(screen.contains(traffic->frameGeometry()));
         traffic->hide();
     }
 
@@ -518,6 +518,25 @@ private slots:
         add(TrafficHistory::kCapacity, 1000);
         QCOMPARE(list->model()->rowCount(), TrafficHistory::kCapacity);
         QTRY_VERIFY(top().endsWith(QStringLiteral("< line 1100")));
+
+        // Rows selected at the end stay in place while lines come and the oldest make
+        // way.
+        list->scrollToBottom();
+        QTRY_VERIFY(inSight(TrafficHistory::kCapacity - 1));
+        const QString last = list->model()->index(TrafficHistory::kCapacity - 1, 0).data().toString();
+        list->selectionModel()->select(list->model()->index(TrafficHistory::kCapacity - 1, 0),
+                                       QItemSelectionModel::ClearAndSelect);
+        const QString before = top();
+        add(TrafficHistory::kCapacity + 1000, 50);
+        QCoreApplication::processEvents();
+        QVERIFY(inSight(TrafficHistory::kCapacity - 51));
+        QCOMPARE(list->model()->index(TrafficHistory::kCapacity - 51, 0).data().toString(), last);
+        QCOMPARE(top(), before);
+        // Unselected and back at the end, it follows again.
+        list->selectionModel()->clearSelection();
+        list->scrollToBottom();
+        add(TrafficHistory::kCapacity + 1050, 10);
+        QTRY_VERIFY(inSight(TrafficHistory::kCapacity - 1));
         traffic->Clear();
         traffic->hide();
     }

@@ -1,5 +1,6 @@
 // View > Trend: a known series painted offscreen, checked where a line, a mark, the
 // error band and a gap must show; the values under the mouse; saving as CSV and PNG.
+#include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,16 +132,26 @@ private slots:
         QVERIFY(window.SaveCsv(csv));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()),
-                 QStringLiteral("time,temperature_c,supply_voltage_v,error,event\n"
-                                "2026-12-11T00:40:00Z,35,,,\n"
-                                "2026-12-11T00:40:02Z,,,,Started\n"
-                                "2026-12-11T00:40:04Z,,23.9,,\n"));
+        // Linux's spreadsheets: UTF-8 without a mark, LF; local time with its offset.
+        // Qt's own reading of the system's zone: "2026-12-11T01:40" and "+01:00".
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(kStart);
+        const QByteArray day = start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:")).toLatin1();
+        const int minutes = start.offsetFromUtc() / 60;
+        const QByteArray zone = QStringLiteral("%1%2:%3")
+                                    .arg(minutes < 0 ? '-' : '+')
+                                    .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                                    .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        QCOMPARE(file.readAll(), QByteArray("time,temperature_c,supply_voltage_v,error,event\n" + day + "00" + zone +
+                                            ",35,,,\n" + day + "02" + zone + ",,,,Started\n" + day + "04" + zone +
+                                            ",,23.9,,\n"));
         const QString png = dir.filePath(QStringLiteral("trend.png"));
         QVERIFY(window.SavePng(png));
         QImage saved(png);
         QCOMPARE(saved.size(), window.Plot()->size() * window.Plot()->devicePixelRatio());
-        QVERIFY(!window.SaveCsv(dir.filePath(QStringLiteral("no/such/folder/trend.csv"))));
+        std::u16string notice;
+        QVERIFY(!window.SaveCsv(dir.filePath(QStringLiteral("no/such/folder/trend.csv")), &notice));
+        QCOMPARE(QString::fromStdU16String(notice), QStringLiteral("Unable to save File!"));
     }
 };
 

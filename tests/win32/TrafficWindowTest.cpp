@@ -103,6 +103,27 @@ TEST_F(TrafficView, follows_the_newest_line_at_its_end_and_keeps_a_readers_place
     EXPECT_EQ(Shown(Top()), reading);
 }
 
+// Rows selected at the end stay where they are while lines come, also when the oldest
+// make way.
+TEST_F(TrafficView, selected_rows_stay_in_place_while_lines_come) {
+    Add(0, 500);
+    ASSERT_TRUE(EndInSight());
+    const int top = Top();
+    ListView_SetItemState(traffic->List(), 495, LVIS_SELECTED, LVIS_SELECTED);
+    const std::wstring selected = Shown(495);
+    Add(500, 50);
+    EXPECT_EQ(Top(), top);
+    Add(550, TrafficHistory::kCapacity - 550 + 200);  // the oldest 200 make way
+    EXPECT_EQ(Top(), top - 200);
+    EXPECT_EQ(ListView_GetNextItem(traffic->List(), -1, LVNI_SELECTED), 295);
+    EXPECT_EQ(Shown(295), selected);
+    // Unselected and back at the end, it follows again.
+    ListView_SetItemState(traffic->List(), -1, 0, LVIS_SELECTED);
+    ListView_EnsureVisible(traffic->List(), TrafficHistory::kCapacity - 1, FALSE);
+    Add(TrafficHistory::kCapacity + 200, 10);
+    EXPECT_TRUE(EndInSight());
+}
+
 TEST_F(TrafficView, selected_rows_are_copied_as_text_and_clear_empties_the_view) {
     Add(0, 5);
     ListView_SetItemState(traffic->List(), 1, LVIS_SELECTED, LVIS_SELECTED);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/win32/SafeFileSeam.h"
 #include "state/ReadingFormat.h"
 #include "support/TrendSeries.h"
 #include "win32/TrendPainter.h"
@@ -204,7 +205,9 @@ TEST_F(TrendOnWindows, the_window_chooses_the_span_tells_the_values_under_the_mo
     // Saved as CSV (the store's readings) and as PNG (the plot as it shows).
     const std::string csv = TempPath("-trend.csv"), png = TempPath("-trend-window.png");
     ASSERT_TRUE(window.SaveCsv(csv));
-    EXPECT_EQ(ReadAll(csv), ReadingsCsv(Series()));
+    const std::string csvBytes = ReadAll(csv);
+    EXPECT_EQ(csvBytes.rfind("\xEF\xBB\xBFtime,temperature_c,supply_voltage_v,error,event\r\n", 0), 0u) << csvBytes;
+    EXPECT_EQ(csvBytes, TrendCsv(Series()));
     ASSERT_TRUE(window.SavePng(png));
     TrendPicture saved;
     ASSERT_TRUE(DecodePng(png, &saved));
@@ -220,4 +223,52 @@ TEST_F(TrendOnWindows, the_window_chooses_the_span_tells_the_values_under_the_mo
     SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindowVisible(window.Handle()));
     EXPECT_TRUE(IsWindow(window.Handle()));
+}
+
+namespace {
+// A ReplaceFileW that moved the old file aside and then found its name taken: the
+// file holds neither, the contents stay in two others.
+BOOL WINAPI ReplaceCutShort(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID, LPVOID) {
+    MoveFileW(replaced, backup);
+    CreateDirectoryW(replaced, nullptr);
+    SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+    return FALSE;
+}
+
+void RemoveFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string path = folder + "\\" + found.cFileName;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(path.c_str());
+            else if (found.cFileName[0] != '.') RemoveDirectoryA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+}  // namespace
+
+// Both saves report as a parameter file's does: where the new and the earlier contents
+// are when the file holds neither.
+TEST_F(TrendOnWindows, a_save_cut_short_names_the_files_that_hold_the_contents) {
+    TrendWindow window(nullptr);
+    ASSERT_NE(window.Handle(), nullptr);
+    const std::string folder = TempPath("-kept");
+    for (bool csv : {true, false}) {
+        SCOPED_TRACE(csv ? "CSV" : "PNG");
+        RemoveFolder(folder);
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        const std::string path = folder + "\\trend";
+        ASSERT_TRUE(window.SaveCsv(path));  // what was there
+        SetReplaceFileCall(ReplaceCutShort);
+        std::u16string notice;
+        EXPECT_FALSE(csv ? window.SaveCsv(path, &notice) : window.SavePng(path, &notice));
+        SetReplaceFileCall(nullptr);
+        const std::string text(notice.begin(), notice.end());
+        EXPECT_EQ(text.rfind("Unable to save File!\nThe new contents are kept in " + folder + "\\", 0), 0u) << text;
+        EXPECT_NE(text.find("\nThe file's earlier contents are kept in " + folder + "\\"), std::string::npos) << text;
+    }
+    RemoveFolder(folder);
 }

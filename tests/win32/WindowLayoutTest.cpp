@@ -18,11 +18,14 @@
 #include "resources/DialogTemplates.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
+#include "state/Readings.h"
 #include "support/SharedState.h"
 #include "win32/CommonControls.h"
 #include "win32/CompareWindow.h"
 #include "win32/HiddenWindow.h"
 #include "win32/Placement.h"
+#include "win32/TrafficWindow.h"
+#include "win32/TrendWindow.h"
 
 namespace {
 void Pump(int ms) {
@@ -149,6 +152,52 @@ void ExpectOver(HWND shown, HWND owner) {
     const bool clamped = s.left == work.left || s.top == work.top || s.right == work.right || s.bottom == work.bottom;
     EXPECT_TRUE((std::abs(dx) <= 2 && std::abs(dy) <= 2) || clamped)
         << Narrow(TextOf(shown)) << " " << dx << ", " << dy << " from the owner's centre";
+}
+
+// Pixels darker than the button face (the letters) in `control`'s inside, as its
+// window holds them.
+int DarkPixelsShown(HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    const int inset = Scaled(control, 3);
+    HDC dc = GetDC(control);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP copy = CreateCompatibleBitmap(dc, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(memory, copy);
+    BitBlt(memory, 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+    int dark = 0;
+    for (int y = inset; y < r.bottom - inset; ++y) {
+        for (int x = inset; x < r.right - inset; ++x) {
+            const COLORREF c = GetPixel(memory, x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100;
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(copy);
+    DeleteDC(memory);
+    ReleaseDC(control, dc);
+    return dark;
+}
+
+// `window` made larger by an edge: at once, before any further message, none of its
+// children waits to be painted and each button shows its text.
+void ExpectWholeAfterResize(HWND window, const std::string& name) {
+    RECT before;
+    GetWindowRect(window, &before);
+    SetWindowPos(window, nullptr, 0, 0, before.right - before.left + Scaled(window, 120),
+                 before.bottom - before.top + Scaled(window, 90), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE)) << name << ": \"" << Narrow(TextOf(child)) << "\" left blank";
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[32] = {};
+        GetClassNameW(child, kind, 32);
+        if (std::wstring(kind) != L"Button" || TextOf(child).empty()) continue;
+        EXPECT_GT(DarkPixelsShown(child), 0) << name << ": \"" << Narrow(TextOf(child)) << "\" shows no text";
+    }
+    Pump(200);
+    SavePicture(window, name + "-resized");
 }
 
 const std::string kFile = std::string(FIXTURES) + "/saved-example.xml";
@@ -292,6 +341,7 @@ TEST_F(WindowLayout, the_compare_view_shows_every_value_whole_and_follows_its_wi
         EXPECT_EQ(values.bottom, close.top - margin.top);
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(compare, IDCANCEL)));
         SavePicture(compare, "compare-larger");
+        ExpectWholeAfterResize(compare, "compare");
         PostMessageW(compare, WM_COMMAND, IDCANCEL, 0);
     };
     SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR timer, DWORD) {
@@ -302,4 +352,44 @@ TEST_F(WindowLayout, the_compare_view_shows_every_value_whole_and_follows_its_wi
     ShowComparisonWindow(main, kFile);
     EXPECT_TRUE(checked);
     check = nullptr;
+}
+
+// Console traffic and Trend, made larger: their bottom rows are painted with the resize.
+TEST_F(WindowLayout, the_traffic_and_trend_windows_paint_their_bottom_rows_when_resized) {
+    // Steady values, a change and a stop: both lines and a mark in the picture.
+    const std::int64_t now = NowMs();
+    for (int s = 120; s > 0; s -= 2) {
+        Reading r;
+        r.timeMs = now - s * 1000LL;
+        r.kind = s % 6 == 0 ? ReadingKind::Temperature : s % 6 == 2 ? ReadingKind::SupplyVoltage : ReadingKind::Error;
+        r.value = r.kind == ReadingKind::Temperature ? 31 : r.kind == ReadingKind::SupplyVoltage ? 24.0 : 0;
+        if (s == 60) {
+            r.kind = ReadingKind::Written;
+            r.parameter = ParamCurrent;
+            r.value = 6000;
+        }
+        StatusReadings.Add(r);
+    }
+    TrafficWindow traffic(main);
+    TrendWindow trend(main);
+    traffic.Show();
+    trend.Show();
+    Pump(300);
+    // Each whole on the work area, the trend not over the traffic.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    RECT t, r;
+    GetWindowRect(traffic.Handle(), &t);
+    GetWindowRect(trend.Handle(), &r);
+    for (const RECT& w : {t, r}) {
+        EXPECT_TRUE(w.left >= work.left && w.top >= work.top && w.right <= work.right && w.bottom <= work.bottom)
+            << w.left << "," << w.top << " " << w.right << "," << w.bottom;
+    }
+    EXPECT_FALSE(t.left == r.left && t.top == r.top) << "the trend hides the traffic";
+    SavePicture(traffic.Handle(), "traffic");
+    SavePicture(trend.Handle(), "trend");
+    ExpectWholeAfterResize(traffic.Handle(), "traffic");
+    ExpectWholeAfterResize(trend.Handle(), "trend");
 }

@@ -298,10 +298,23 @@ TEST_F(SessionTest, files_are_saved_and_loaded_between_a_stop_and_a_save) {
     std::ofstream(file) << text;
     sim.ClearTranscript();
     sink.Clear();
+    const std::uint64_t readingsBefore = StatusReadings.Added();
     ASSERT_TRUE(AcquireBusy());
     std::strncpy(fileChooser.path, NarrowPath(file).c_str(), kFilePathSize - 1);
     ControlBlock.openFileRequest = true;
     ASSERT_TRUE(WaitIdle());
+    // The trend marks the Stop and each value the controller took, as the user's own.
+    {
+        const std::vector<Reading> all = StatusReadings.Snapshot();
+        std::vector<Reading> events;
+        for (auto r = all.end() - static_cast<long>(StatusReadings.Added() - readingsBefore); r != all.end(); ++r) {
+            if (r->kind > ReadingKind::Error) events.push_back(*r);
+        }
+        ASSERT_EQ(events.size(), 12u);
+        EXPECT_EQ(events[0].kind, ReadingKind::Stopped);
+        for (std::size_t i = 1; i < events.size(); ++i) EXPECT_EQ(events[i].kind, ReadingKind::Written) << i;
+        EXPECT_EQ(events[1].parameter, ParamEcho);
+    }
     std::vector<std::string> commands = Commands();
     ASSERT_EQ(commands.size(), 15u);
     EXPECT_EQ(commands.front(), "Stop");

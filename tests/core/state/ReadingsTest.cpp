@@ -87,6 +87,21 @@ TEST(ReadingFormat, iso_times_in_utc_across_the_calendar) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(IsoTimeUtc(ms), text) << ms;
 }
 
+// The same instant on the local clock, with the offset that makes it UTC again.
+TEST(ReadingFormat, iso_times_in_local_time_with_their_offset) {
+    const struct {
+        std::int64_t ms, offsetMs;
+        const char* text;
+    } cases[] = {
+        {1797122019000, 3600000, "2026-12-13T01:33:39+01:00"},
+        {1797122019999, 0, "2026-12-13T00:33:39+00:00"},
+        {1797122019000, -19800000, "2026-12-12T19:03:39-05:30"},  // back over midnight
+        {1797122019000, 20700000, "2026-12-13T06:18:39+05:45"},
+        {-1, 7200000, "1970-01-01T01:59:59+02:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsoTimeLocal(c.ms, c.offsetMs), c.text) << c.ms << " " << c.offsetMs;
+}
+
 // The trend's CSV: a reading a line, an event in the status bar's words.
 TEST(ReadingFormat, each_reading_as_a_csv_line_and_an_event_in_words) {
     Reading written;
@@ -103,27 +118,21 @@ TEST(ReadingFormat, each_reading_as_a_csv_line_and_an_event_in_words) {
         const char* words;  // the value as the window shows it, or the event's words
     };
     const Case cases[] = {
-        {Poll(ReadingKind::Temperature, 35, 1796949602000), "2026-12-11T00:40:02Z,35,,,", "35"},
-        {Poll(ReadingKind::Temperature, 35.5, 1796949602000), "2026-12-11T00:40:02Z,35.5,,,", "35.5"},
-        {Poll(ReadingKind::SupplyVoltage, 23.95, 1796949602000), "2026-12-11T00:40:02Z,,24.0,,", "24.0"},
-        {Poll(ReadingKind::Error, 3, 1796949602000), "2026-12-11T00:40:02Z,,,3,", "3"},
-        {written, "2026-12-11T00:40:02Z,,,,Current [mA] set to 2500", "Current [mA] set to 2500"},
-        {source, "2026-12-11T00:40:02Z,,,,Trigger source set to external", "Trigger source set to external"},
-        {Poll(ReadingKind::Started, 0, 1796949602000), "2026-12-11T00:40:02Z,,,,Started", "Started"},
-        {Poll(ReadingKind::Stopped, 0, 1796949602000), "2026-12-11T00:40:02Z,,,,Stopped", "Stopped"},
+        {Poll(ReadingKind::Temperature, 35, 1796949602000), "2026-12-11T01:40:02+01:00,35,,,", "35"},
+        {Poll(ReadingKind::Temperature, 35.5, 1796949602000), "2026-12-11T01:40:02+01:00,35.5,,,", "35.5"},
+        {Poll(ReadingKind::SupplyVoltage, 23.95, 1796949602000), "2026-12-11T01:40:02+01:00,,24.0,,", "24.0"},
+        {Poll(ReadingKind::Error, 3, 1796949602000), "2026-12-11T01:40:02+01:00,,,3,", "3"},
+        {written, "2026-12-11T01:40:02+01:00,,,,Current [mA] set to 2500", "Current [mA] set to 2500"},
+        {source, "2026-12-11T01:40:02+01:00,,,,Trigger source set to external", "Trigger source set to external"},
+        {Poll(ReadingKind::Started, 0, 1796949602000), "2026-12-11T01:40:02+01:00,,,,Started", "Started"},
+        {Poll(ReadingKind::Stopped, 0, 1796949602000), "2026-12-11T01:40:02+01:00,,,,Stopped", "Stopped"},
     };
     EXPECT_STREQ(kReadingsCsvHeader, "time,temperature_c,supply_voltage_v,error,event");
-    std::vector<Reading> all;
-    std::string file = std::string(kReadingsCsvHeader) + "\n";
     for (const Case& c : cases) {
-        EXPECT_EQ(CsvLine(c.reading), c.csv);
+        EXPECT_EQ(CsvLine(c.reading, 3600000), c.csv);
         const bool poll = c.reading.kind <= ReadingKind::Error;
         EXPECT_EQ(poll ? ReadingValueText(c.reading) : EventText(c.reading), c.words);
-        all.push_back(c.reading);
-        file += std::string(c.csv) + "\n";
     }
-    EXPECT_EQ(ReadingsCsv(all), file);
-    EXPECT_EQ(ReadingsCsv({}), std::string(kReadingsCsvHeader) + "\n");
 }
 
 // zl-cli monitor's rows: the three values of a sample side by side, a value the
