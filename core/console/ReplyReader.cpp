@@ -183,6 +183,13 @@ bool AwaitQuietConsole() {
         const std::uint64_t received = SerialPort.BytesReceived();
         quiet = took || received != seen ? 0 : quiet + 1;
         seen = received;
+        // Bytes may reach the port late and in bursts: a console whose prompt is
+        // followed by more of its own is not waiting, however still it seems.
+        if (quiet == kQuietRounds && !SerialPort.LineLost()) {
+            char tail[kLineBufferSize];
+            SerialPort.PeekTail(tail);
+            if (tail[0] != 0 && !PromptComplete(tail)) quiet = 0;
+        }
         SleepMs(10);
     }
     return true;
