@@ -113,6 +113,14 @@ const ControllerRequest kControllerRequests[] = {
          return Ok();
      }},
     {"bytes-lost", 0, [](SimulatedController& sim, const Words&) { return Ok(std::to_string(sim.BytesLost())); }},
+    {"turnarounds", 0,
+     [](SimulatedController& sim, const Words&) {
+         std::string text;  // in microseconds
+         for (double ms : sim.TurnaroundsMs()) {
+             text += (text.empty() ? "" : " ") + std::to_string(static_cast<long long>(ms * 1000.0));
+         }
+         return Ok(text);
+     }},
     {"status-course", 3,
      [](SimulatedController& sim, const Words& a) {
          long degrees = Number(a[0]), millivolts = Number(a[1]), errorAt = Number(a[2]);

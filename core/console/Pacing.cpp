@@ -28,6 +28,11 @@ bool echoDue = false;
 std::uint32_t linesBeforeEcho = 0;  // complete lines that were pending when it was written
 char expectedEcho[kLineBufferSize];  // may hold a password: wiped once compared
 std::uint64_t bytesSeen = 0;
+// The tail after the last line end as last seen, as its length and a hash: it may hold
+// a password on its way back as echo.
+constexpr std::uint32_t kEmptyTailHash = 2166136261u;
+std::size_t tailLength = 0;
+std::uint32_t tailHash = kEmptyTailHash;
 Clock::time_point lastByte;
 
 // Notes when the receive count last moved, as seen from here.
@@ -35,6 +40,20 @@ void Observe() {
     const std::uint64_t received = SerialPort.BytesReceived();
     if (received != bytesSeen) {
         bytesSeen = received;
+        lastByte = Clock::now();
+    }
+}
+
+// The listener puts a byte into the ring before it counts it, so a prompt may show
+// whole while the count still stands at the byte before: a tail that changed is a
+// byte just as new as a count that moved.
+void ObserveTail(const char* tail) {
+    std::uint32_t hash = kEmptyTailHash;
+    std::size_t length = 0;
+    for (; tail[length] != 0; ++length) hash = (hash ^ static_cast<unsigned char>(tail[length])) * 16777619u;
+    if (length != tailLength || hash != tailHash) {
+        tailLength = length;
+        tailHash = hash;
         lastByte = Clock::now();
     }
 }
@@ -72,6 +91,8 @@ void BeginDialogue() {
     atPrompt = false;
     WipeEcho();
     bytesSeen = SerialPort.BytesReceived();
+    tailLength = 0;
+    tailHash = kEmptyTailHash;
     lastByte = Clock::now();
 }
 
@@ -119,6 +140,7 @@ bool ConsoleWaits(unsigned* waitMs) {
     *waitMs = 10;
     char tail[kLineBufferSize];
     SerialPort.PeekTail(tail);
+    ObserveTail(tail);
     if (!PromptComplete(tail)) return false;
     const unsigned quiet = QuietMs();
     if (quiet < kGuardGapMs) {

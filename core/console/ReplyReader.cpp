@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "console/Pacing.h"
@@ -168,7 +169,31 @@ bool DiscardConsoleInput() {
     return DiscardInput(LogReceived);
 }
 
-bool AwaitQuietConsole() { return DiscardInput(LogReceived); }
+bool AwaitQuietConsole() {
+    // Quiet is no byte at all, not merely no line: a console that babbles without line
+    // ends leaves nothing to drop, yet it waits at no prompt. Judged on the bytes
+    // received (dropped ones too), it is found out however fast the ring is read.
+    std::uint64_t seen = SerialPort.BytesReceived();
+    int quiet = 0;
+    for (int round = 0; quiet < kQuietRounds; ++round) {
+        if (round == kMaxDiscardRounds || ControlBlock.quit.load()) return false;
+        char line[kLineBufferSize];
+        const bool took = SerialPort.TakeLine(line) != 0;
+        if (took) LogReceived(line);
+        const std::uint64_t received = SerialPort.BytesReceived();
+        quiet = took || received != seen ? 0 : quiet + 1;
+        seen = received;
+        // Bytes may reach the port late and in bursts: a console whose prompt is
+        // followed by more of its own is not waiting, however still it seems.
+        if (quiet == kQuietRounds && !SerialPort.LineLost()) {
+            char tail[kLineBufferSize];
+            SerialPort.PeekTail(tail);
+            if (tail[0] != 0 && !PromptComplete(tail)) quiet = 0;
+        }
+        SleepMs(10);
+    }
+    return true;
+}
 
 bool ExtractValue(const char* line, int index, char* value) {
     if (index < 0 || index >= kParameterCount) return false;

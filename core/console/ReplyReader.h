@@ -80,8 +80,9 @@ bool DiscardConsoleInput();
 // a line already complete; fast: one still coming, until the console shows its prompt
 // (or 100 ms pass without one, which ends the fast dialogue).
 bool ReadMessageLine();
-// The fixed drain, whatever the pacing: only quiet tells a console that talks unasked
-// from one that answers.
+// The fixed drain, whatever the pacing, until no byte came for 100 ms: only quiet
+// tells a console that talks unasked from one that answers. False when it never fell
+// quiet within kMaxDiscardRounds or the program is ending.
 bool AwaitQuietConsole();
 
 // Sends one command line after seeing a fresh prompt; without the prompt, or when the

@@ -116,6 +116,14 @@ void Simulator::SetSlowPrompt(int ms) { Ask("slow-prompt " + std::to_string(ms))
 void Simulator::LoseTypedWhilePrinting(long bytes) { Ask("receive-buffer " + std::to_string(bytes)); }
 
 long Simulator::BytesLost() const { return std::atol(Ask("bytes-lost").c_str()); }
+
+std::vector<double> Simulator::TurnaroundsMs() const {
+    std::vector<double> turnarounds;
+    const std::string micros = Ask("turnarounds");
+    if (micros.empty()) return turnarounds;
+    for (const std::string& word : SplitWords(micros)) turnarounds.push_back(std::atoll(word.c_str()) / 1000.0);
+    return turnarounds;
+}
 void Simulator::SetStatusCourse(long degreesPerRead, long millivoltsPerRead, long errorAt) {
     Ask("status-course " + std::to_string(degreesPerRead) + " " + std::to_string(millivoltsPerRead) + " " +
         std::to_string(errorAt));

@@ -77,6 +77,9 @@ public:
     // Of what is typed while it prints an answer (paced only), keeps `bytes`, loses the rest.
     void LoseTypedWhilePrinting(long bytes);
     long BytesLost() const;
+    // For each line received since the transcript was cleared, how long after the end
+    // of the simulator's own output before it the line's first byte came, in ms.
+    std::vector<double> TurnaroundsMs() const;
     // Temperature and supply voltage move with each read; Error becomes 1 at errorAt.
     void SetStatusCourse(long degreesPerRead, long millivoltsPerRead, long errorAt);
     std::string Password() const;

@@ -2,6 +2,7 @@
 
 #include "core/console/ConsoleFixture.h"
 #include "console/Login.h"
+#include "console/Pacing.h"
 #include "state/ControlBlock.h"
 #include "state/SessionTexts.h"
 
@@ -51,6 +52,20 @@ TEST_F(LoginTest, a_silent_controller_gives_only_not_connected) {
     EXPECT_FALSE(Login());
     EXPECT_EQ(sim.Received(), "\n\n\n\n\n\n\n\n");
     EXPECT_EQ(PendingNoticeText(), "Not connected!");
+}
+
+// Bytes without a line end leave no line to drain, yet such a console waits at no
+// prompt: it is never given the credentials, with either pacing, however fast the
+// program reads (its prompts, cut by the babble, would pass the reply tests).
+TEST_F(LoginTest, a_console_babbling_without_line_ends_gets_no_credentials) {
+    sim.Chatter(5, false);
+    for (bool fast : {false, true}) {
+        ChooseFastDialogue(fast);
+        sim.ClearTranscript();
+        EXPECT_FALSE(Login()) << (fast ? "fast" : "fixed pauses");
+        EXPECT_EQ(sim.Received(), "\n") << (fast ? "fast" : "fixed pauses");
+        EXPECT_EQ(PendingNoticeText(), "Not connected!");
+    }
 }
 
 TEST_F(LoginTest, password_change_runs_the_passwd_dialogue) {

@@ -154,6 +154,27 @@ TEST(FastDialogue, never_types_while_a_unit_with_a_small_buffer_prints) {
     }
 }
 
+// Each line waits the guard gap after its prompt's last byte, also when that byte, the
+// closing blank, comes long after the rest: the adapter turns the line around after it.
+TEST(FastDialogue, keeps_the_guard_gap_after_a_prompt_whose_blank_comes_late) {
+    for (int run = 1;; ++run) {
+        Paced line(19200);
+        ASSERT_TRUE(line.opened);
+        line.sim.SetSlowPrompt(30);
+        const bool read = line.ReadOut(true);
+        const std::vector<std::string> notes = line.Notes();
+        if (OnlyTheClock(notes) && run < 3) continue;
+        ASSERT_TRUE(read) << line.traffic;
+        EXPECT_EQ(notes, std::vector<std::string>{}) << line.traffic;
+        const std::vector<double> turnarounds = line.sim.TurnaroundsMs();
+        ASSERT_GT(turnarounds.size(), std::size_t{kReadOutCount});
+        for (std::size_t i = 0; i < turnarounds.size(); ++i) {
+            EXPECT_GE(turnarounds[i], kGuardGapMs) << "line " << i + 1 << " of " << turnarounds.size();
+        }
+        break;
+    }
+}
+
 namespace {
 struct FallbackCase {
     const char* name;
