@@ -18,6 +18,8 @@ public:
     void Value(const std::string& name, const std::string& value);
     void Field(const std::string& key, const std::string& value);
     void Number(const std::string& key, long number);
+    // A yes or no after the numbers ("saved no"; JSON true or false).
+    void Flag(const std::string& key, bool on);
     // A value not taken; `why` is the line the text output shows for it.
     void Refused(const std::string& name, const std::string& why = "");
     void Difference(const std::string& name, const std::string& inFile, const std::string& inController);
@@ -43,6 +45,7 @@ private:
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::pair<std::string, std::string>> fields;
     std::vector<std::pair<std::string, long>> numbers;
+    std::vector<std::pair<std::string, bool>> flags;
     std::vector<std::string> refused;
     std::vector<std::string> refusedWhy;
     std::vector<std::vector<std::string>> differences;

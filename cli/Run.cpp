@@ -1,5 +1,7 @@
 #include "cli/Run.h"
 
+#include <cstdarg>
+
 #include "cli/Interrupt.h"
 #include "cli/Names.h"
 #include "cli/SystemText.h"
@@ -28,6 +30,15 @@ std::string Formatted(unsigned id, const char* argument) {
     std::string format = Text(id);
     std::size_t at = format.find("%s");
     return at == std::string::npos ? format : format.replace(at, 2, argument);
+}
+
+std::string Printed(unsigned id, ...) {
+    char text[2000];  // a path of up to 999 bytes and the text around it
+    va_list args;
+    va_start(args, id);
+    FormatString(id, text, sizeof text, args);
+    va_end(args);
+    return text;
 }
 
 std::string Stored(int index) {
@@ -167,8 +178,8 @@ int Run::FilePath(unsigned failure, std::string* path) {
 }
 
 int Run::CheckFile(CheckedFile* file) {
+    // The file's name heads a command's output once there is something to follow it.
     const std::string& name = options.arguments[0];
-    report.Field("file", name);
     std::string path;
     if (int code = FilePath(147, &path); code != ExitOk) return code;
     std::string contents;

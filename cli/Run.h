@@ -60,6 +60,8 @@ private:
 std::string Text(unsigned id);
 // The same with its "%s" replaced.
 std::string Formatted(unsigned id, const char* argument);
+// The same with its printf conversions filled in (UTF-8 texts, numbers).
+std::string Printed(unsigned id, ...);
 // A parameter's stored value, as UTF-8.
 std::string Stored(int index);
 // The info line (the firmware line after Ver), as the controller sent it.

@@ -536,6 +536,8 @@ TEST_F(Cli, file_commands_fail_before_they_connect_and_show_needs_no_port) {
         CliResult r = RunCli(all);
         EXPECT_EQ(r.code, 5) << args[0];
         EXPECT_EQ(r.err, "zl-cli: " + why + "\n");
+        // A script that captures the output gets nothing, not a header without values.
+        EXPECT_EQ(r.out, "") << args[0];
     }
     EXPECT_TRUE(sim.Received().empty());
 
@@ -563,8 +565,65 @@ TEST_F(Cli, a_load_cut_short_says_how_far_it_came) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(r.code, 4) << r.err;
     EXPECT_EQ(r.LastError(), "zl-cli: Connection Lost! - 3 of 12 values taken");
-    EXPECT_NE(r.out.find("\"sent\":4,\"taken\":3,\"refused\":[\"Current\"]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"sent\":4,\"taken\":3,\"saved\":false,\"refused\":[\"Current\"]"), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.err.find("Current"), std::string::npos) << r.err;
+}
+
+// The Save that ends a load decides whether the unit keeps the values: refused (a
+// TimeOn above its CycleTime, each value taken on its own) or never answered, the run
+// fails and says so on standard output too, with the controller's complaint.
+TEST_F(Cli, a_load_whose_save_is_refused_or_unanswered_fails) {
+    fs::path file = dir / "golden.xml";
+    ASSERT_EQ(RunCli({"--port", Com(1), "dump", file.string()}).code, 0);
+    fs::path longOn = dir / "long-on.xml";
+    std::string text = ReadAll(file);
+    text.replace(text.find("<TimeOn>100</TimeOn>"), 20, "<TimeOn>5000</TimeOn>");
+    std::ofstream(longOn, std::ios::binary) << text;
+    struct Case {
+        const char* name;
+        fs::path file;
+        bool silentSave;
+        int code;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"refused", longOn, false, 1, ": 12 of 12 values taken, not saved on the controller - Save refused"},
+        {"unanswered", file, true, 4, ": 12 of 12 values taken, Save not confirmed by the controller"},
+    };
+    unsigned com = 2;
+    for (const Case& c : cases) {
+        for (bool json : {false, true}) {
+            SimulatedController unit;
+            ASSERT_TRUE(Link(unit, dir, com));
+            // After the login's Ver and the load's, the Save is lost whole: not even its echo.
+            if (c.silentSave) unit.WithConsole([](ControllerConsole& console) { console.LoseCommandsAfter("Ver", 2, 1); });
+            std::vector<std::string> args = {"--port", Com(com++), "load", c.file.string()};
+            if (json) args.insert(args.begin(), "--json");
+            CliResult r = RunCli(args);
+            SCOPED_TRACE(std::string(c.name) + (json ? " json" : " plain"));
+            EXPECT_EQ(r.code, c.code) << r.err;
+            EXPECT_EQ(r.LastError(), "zl-cli: " + c.file.string() + c.why);
+            std::vector<std::string> sent;
+            for (const std::string& line : unit.ReceivedLines()) {
+                if (!line.empty()) sent.push_back(line);
+            }
+            ASSERT_EQ(sent.size(), 18u);
+            EXPECT_EQ(sent.back(), "Save");
+            if (json) {
+                EXPECT_NE(r.out.find("\"sent\":12,\"taken\":12,\"saved\":false"), std::string::npos) << r.out;
+            } else {
+                EXPECT_NE(r.out.find("taken 12\nsaved no\n"), std::string::npos) << r.out;
+            }
+            // The controller's own complaint is shown.
+            EXPECT_EQ(r.err.find("Failure! One or more values") != std::string::npos, !c.silentSave) << r.err;
+        }
+    }
+    SimulatedController unit;
+    ASSERT_TRUE(Link(unit, dir, com));
+    CliResult r = RunCli({"--port", Com(com), "--json", "load", file.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"sent\":12,\"taken\":12,\"saved\":true"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, diff_names_exactly_the_changed_values_and_sends_none) {
