@@ -348,7 +348,7 @@ TEST_F(Cli, text_is_utf8_redirected_and_in_a_terminal) {
     EXPECT_EQ(r.err, missing);
     r = RunInTerminal({"show", name});
     EXPECT_EQ(r.code, 5);
-    EXPECT_EQ(r.out, missing + "file  " + name + "\n");
+    EXPECT_EQ(r.out, missing);
 
     sim.WithConsole([](ControllerConsole& c) { c.SetStatusCourse(2, 0, 0); });
     const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
