@@ -41,6 +41,14 @@ std::string Printed(unsigned id, ...) {
     return text;
 }
 
+std::string NotReadNames(const ReadOutMarks& marks) {
+    std::string names;
+    for (int n = 0; n < kReadOutCount; ++n) {
+        if (!marks.read[n]) names += (names.empty() ? "" : ", ") + Label(ReadOutIndex(n));
+    }
+    return names;
+}
+
 std::string Stored(int index) {
     char value[kValueSize];
     GetParameterText(index, value);
@@ -151,11 +159,16 @@ int Run::FirmwareRefused() {
     return Fail(ExitSession, TakeNotices());
 }
 
-int Run::ReadOut() {
+int Run::ReadOut(ReadOutMarks* marks) {
     report.Progress("reading " + std::to_string(kReadOutCount) + " values");
-    if (!ReadAllParameters(&window)) return ControlBlock.firmwareCode == 0 ? FirmwareRefused() : Lost();
+    ReadOutMarks own;
+    if (!ReadAllParameters(&window, marks ? marks : &own)) {
+        return ControlBlock.firmwareCode == 0 ? FirmwareRefused() : Lost();
+    }
     TakeNotices();
-    return ControlBlock.quit ? Lost() : ExitOk;
+    if (ControlBlock.quit) return Lost();
+    const std::string notRead = marks ? "" : NotReadNames(own);
+    return notRead.empty() ? ExitOk : Fail(ExitDifferent, notRead + " not read");
 }
 
 int Run::Access(int index, const char* value, const char* failed) {
@@ -163,7 +176,12 @@ int Run::Access(int index, const char* value, const char* failed) {
     std::string notices = TakeNotices();
     if (ControlBlock.connectionLost || ControlBlock.quit) return Lost();
     if (outcome != CommandOutcome::Succeeded) {
-        report.Refused(Label(index));
+        // A read that failed leaves the value held before: no reading, marked so.
+        if (*value == 0) {
+            report.NotRead(Label(index));
+        } else {
+            report.Refused(Label(index));
+        }
         return Fail(ExitDifferent, Label(index) + " " + failed + (notices.empty() ? "" : ": " + notices));
     }
     report.Value(Label(index), Stored(index));

@@ -413,6 +413,46 @@ TEST_F(Cli, get_reads_what_the_desktop_program_reads_and_nothing_more) {
                      "\"refused\":[],\"notices\":[]}\n");
 }
 
+// A read whose line never reaches the unit, at any attempt: its value is marked not
+// read, never shown as the value the program held before, in either pacing; the values
+// after it are read; a dump writes no file with it.
+TEST_F(Cli, a_value_never_read_is_marked_so_and_fails_the_run) {
+    const fs::path file = dir / "unit.xml";
+    struct Case {
+        std::vector<std::string> args;
+        std::string lostAfter;  // the line answered before the read's four attempts are lost
+        std::string notRead;    // how the output marks it
+        std::string after;      // a value read after it
+    };
+    const Case cases[] = {
+        {{"get"}, "/Status/Temperature ", "Status/SupplyVoltage  not read\n", "Config/Current        1000\n"},
+        {{"--fast", "--json", "get"}, "/Status/Temperature ", "\"Status/SupplyVoltage\":null", "\"Config/Current\":1000"},
+        {{"--fast", "get", "SupplyVoltage"}, "Ver", "Status/SupplyVoltage  not read\n", ""},
+        {{"dump", file.string()}, "/Status/Temperature ", "", ""},
+    };
+    unsigned com = 2;
+    for (const Case& c : cases) {
+        SimulatedController unit;
+        ASSERT_TRUE(Link(unit, dir, com));
+        unit.WithConsole([&](ControllerConsole& console) { console.LoseCommandsAfter(c.lostAfter, 1, 4); });
+        std::vector<std::string> args = {"--port", Com(com++)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliResult r = RunCli(args);
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.LastError(), "zl-cli: Status/SupplyVoltage not read");
+        EXPECT_EQ(r.out.find("SupplyVoltage  0"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("SupplyVoltage\":0"), std::string::npos) << r.out;
+        if (!c.notRead.empty()) {
+            EXPECT_NE(r.out.find(c.notRead), std::string::npos) << r.out;
+        }
+        if (!c.after.empty()) {
+            EXPECT_NE(r.out.find(c.after), std::string::npos) << r.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(Cli, set_writes_each_value_and_stops_at_the_first_refusal) {
     CliResult r = RunCli({"--port", Com(1), "set", "Current=5000", "Config/Edge=1"});
     EXPECT_EQ(r.code, 0) << r.err;
