@@ -168,7 +168,9 @@ int Run::ReadOut(ReadOutMarks* marks) {
     TakeNotices();
     if (ControlBlock.quit) return Lost();
     const std::string notRead = marks ? "" : NotReadNames(own);
-    return notRead.empty() ? ExitOk : Fail(ExitDifferent, notRead + " not read");
+    if (notRead.empty()) return ExitOk;
+    // diff's 1 is a difference; a unit that did not answer was not compared.
+    return Fail(options.command == "diff" ? ExitSession : ExitDifferent, notRead + " not read");
 }
 
 int Run::Access(int index, const char* value, const char* failed) {

@@ -37,8 +37,8 @@ public:
     // Port, login and, unless the command reads everything (which begins with it), Ver.
     int Open(const std::string& password);
     // Everything the desktop program reads. With `marks` the values not read are the
-    // caller's to tell; without, one not read ends the run (1): a file or a comparison
-    // must not hold a value that was never read.
+    // caller's to tell; without, one not read ends the run (1, diff 4): a file or a
+    // comparison must not hold a value that was never read.
     int ReadOut(ReadOutMarks* marks = nullptr);
     int FirmwareRefused();
     // One read (empty value) or write of a parameter, its value reported; ExitOk, or

@@ -418,17 +418,23 @@ TEST_F(Cli, get_reads_what_the_desktop_program_reads_and_nothing_more) {
 // after it are read; a dump writes no file with it.
 TEST_F(Cli, a_value_never_read_is_marked_so_and_fails_the_run) {
     const fs::path file = dir / "unit.xml";
+    const fs::path golden = dir / "golden.xml";
+    ASSERT_EQ(RunCli({"--port", Com(1), "dump", golden.string()}).code, 0);
     struct Case {
         std::vector<std::string> args;
+        int code;
         std::string lostAfter;  // the line answered before the read's four attempts are lost
         std::string notRead;    // how the output marks it
         std::string after;      // a value read after it
     };
     const Case cases[] = {
-        {{"get"}, "/Status/Temperature ", "Status/SupplyVoltage  not read\n", "Config/Current        1000\n"},
-        {{"--fast", "--json", "get"}, "/Status/Temperature ", "\"Status/SupplyVoltage\":null", "\"Config/Current\":1000"},
-        {{"--fast", "get", "SupplyVoltage"}, "Ver", "Status/SupplyVoltage  not read\n", ""},
-        {{"dump", file.string()}, "/Status/Temperature ", "", ""},
+        {{"get"}, 1, "/Status/Temperature ", "Status/SupplyVoltage  not read\n", "Config/Current        1000\n"},
+        {{"--fast", "--json", "get"}, 1, "/Status/Temperature ", "\"Status/SupplyVoltage\":null",
+         "\"Config/Current\":1000"},
+        {{"--fast", "get", "SupplyVoltage"}, 1, "Ver", "Status/SupplyVoltage  not read\n", ""},
+        {{"dump", file.string()}, 1, "/Status/Temperature ", "", ""},
+        // A difference is 1: a unit that did not answer was not compared.
+        {{"diff", golden.string()}, 4, "/Status/Temperature ", "", ""},
     };
     unsigned com = 2;
     for (const Case& c : cases) {
@@ -439,7 +445,7 @@ TEST_F(Cli, a_value_never_read_is_marked_so_and_fails_the_run) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         CliResult r = RunCli(args);
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
-        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_EQ(r.LastError(), "zl-cli: Status/SupplyVoltage not read");
         EXPECT_EQ(r.out.find("SupplyVoltage  0"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("SupplyVoltage\":0"), std::string::npos) << r.out;
