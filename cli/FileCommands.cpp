@@ -29,6 +29,7 @@ public:
 int ShowCommand(Run& run) {
     CheckedFile file;
     if (int code = run.CheckFile(&file); code != ExitOk) return code;
+    run.report.Field("file", run.options.arguments[0]);
     // A checked file's values, without a port.
     for (int n = 0; n < kFileValueCount; ++n) {
         if (file.present[n]) run.report.Value(Label(FileValueIndex(n)), Latin1ToUtf8(file.values[n]));
@@ -46,11 +47,15 @@ int DumpCommand(Run& run) {
 }
 
 int LoadCommand(Run& run) {
-    run.report.Progress("loading " + run.options.arguments[0]);
+    const std::string& name = run.options.arguments[0];
+    run.report.Field("file", name);
+    run.report.Progress("loading " + name);
     LoadMessages messages;
-    LoadParameterFile(&run.window, &messages);
+    // A file refused now (changed since it was checked) sent nothing: no Save either.
+    const bool passed = LoadParameterFile(&run.window, &messages);
     const bool lost = ControlBlock.connectionLost || ControlBlock.quit;
-    const CommandOutcome save = lost ? CommandOutcome::Unanswered : RunCommand(CommandSave, 0, &run.window, "", 0);
+    const CommandOutcome save =
+        passed && !lost ? RunCommand(CommandSave, 0, &run.window, "", 0) : CommandOutcome::Unanswered;
     // Each value not taken is named once, with why; the reader's other messages are
     // notices.
     for (int i = 0; i < messages.count; ++i) {
@@ -64,13 +69,20 @@ int LoadCommand(Run& run) {
     std::string notices = run.TakeNotices();
     run.report.Number("sent", messages.sent);
     run.report.Number("taken", messages.taken);
+    if (!messages.accepted) return run.Fail(ExitFile, name + ": " + notices);
+    // The values are the unit's only once it saved them.
+    run.report.Flag("saved", save == CommandOutcome::Succeeded);
     if (lost || ControlBlock.connectionLost || ControlBlock.quit) {
         if (ControlBlock.quit) return InterruptExitCode();
         return run.Fail(ExitSession, Text(151) + " - " + std::to_string(messages.taken) + " of " +
                                          std::to_string(messages.present) + " values taken");
     }
-    if (!messages.accepted) return run.Fail(ExitFile, run.options.arguments[0] + ": " + notices);
-    if (save == CommandOutcome::Unconfirmed) return run.Fail(ExitSession, Formatted(169, CommandText(CommandSave)));
+    if (save != CommandOutcome::Succeeded) {
+        // The controller's complaint is its own line; this one says what it means.
+        const bool refused = save == CommandOutcome::Refused;
+        return run.Fail(refused ? ExitDifferent : ExitSession,
+                        Printed(refused ? 196 : 197, name.c_str(), messages.taken, messages.present));
+    }
     if (messages.refused > 0) return run.Fail(ExitDifferent, std::to_string(messages.refused) + " values refused");
     if (messages.unanswered > 0) {
         return run.Fail(ExitDifferent, std::to_string(messages.unanswered) + " values not answered");
@@ -81,6 +93,7 @@ int LoadCommand(Run& run) {
 int DiffCommand(Run& run) {
     int code = run.ReadOut();
     if (code != ExitOk) return code;
+    run.report.Field("file", run.options.arguments[0]);
     Collected file;
     LoadMessages messages;
     ReadConfigPath(fileChooser.path, file, &messages);

@@ -19,11 +19,18 @@ int PortsCommand(Run& run) {
 
 int GetCommand(Run& run) {
     if (run.options.arguments.empty()) {
-        int code = run.ReadOut();
-        for (int n = 0; code == ExitOk && n < kReadOutCount; ++n) {
-            run.report.Value(Label(ReadOutIndex(n)), Stored(ReadOutIndex(n)));
+        ReadOutMarks marks;
+        if (int code = run.ReadOut(&marks); code != ExitOk) return code;
+        for (int n = 0; n < kReadOutCount; ++n) {
+            const int index = ReadOutIndex(n);
+            if (marks.read[n]) {
+                run.report.Value(Label(index), Stored(index));
+            } else {
+                run.report.NotRead(Label(index));
+            }
         }
-        return code;
+        const std::string notRead = NotReadNames(marks);
+        return notRead.empty() ? ExitOk : run.Fail(ExitDifferent, notRead + " not read");
     }
     for (const std::string& name : run.options.arguments) {
         if (int code = run.Access(ParameterByName(name), "", "not read"); code != ExitOk) return code;
@@ -33,11 +40,17 @@ int GetCommand(Run& run) {
 
 int InfoCommand(Run& run) {
     run.report.Field("firmware", Latin1ToUtf8(InfoLine().c_str()));
+    std::string notRead;
     for (int index : {ParamTemperature, ParamSupplyVoltage, ParamError}) {
-        RunCommand(CommandParameter, index, &run.window, "", 100);
+        const CommandOutcome outcome = RunCommand(CommandParameter, index, &run.window, "", 100);
         run.TakeNotices();
         if (ControlBlock.connectionLost || ControlBlock.quit) return run.Lost();
-        run.report.Value(Label(index), Stored(index));
+        if (outcome == CommandOutcome::Succeeded) {
+            run.report.Value(Label(index), Stored(index));
+        } else {
+            run.report.NotRead(Label(index));
+            notRead += (notRead.empty() ? "" : ", ") + Label(index);
+        }
     }
-    return ExitOk;
+    return notRead.empty() ? ExitOk : run.Fail(ExitDifferent, notRead + " not read");
 }

@@ -62,8 +62,13 @@ std::string Columns(const std::vector<std::pair<std::string, std::string>>& rows
 Report::Report(std::string command, bool json, bool quiet) : command(std::move(command)), json(json), quiet(quiet) {}
 
 void Report::Value(const std::string& name, const std::string& value) { values.emplace_back(name, value); }
+void Report::NotRead(const std::string& name) {
+    values.emplace_back(name, "");
+    notRead.push_back(name);
+}
 void Report::Field(const std::string& key, const std::string& value) { fields.emplace_back(key, value); }
 void Report::Number(const std::string& key, long number) { numbers.emplace_back(key, number); }
+void Report::Flag(const std::string& key, bool on) { flags.emplace_back(key, on); }
 void Report::Refused(const std::string& name, const std::string& why) {
     refused.push_back(name);
     refusedWhy.push_back(why.empty() ? name + ": not taken" : why);
@@ -106,12 +111,17 @@ void Report::Print() const {
         std::string out = "{\"command\":" + JsonQuoted(command);
         for (const auto& [key, value] : fields) out += "," + JsonQuoted(key) + ":" + JsonQuoted(value);
         for (const auto& [key, number] : numbers) out += "," + JsonQuoted(key) + ":" + std::to_string(number);
+        for (const auto& [key, on] : flags) out += "," + JsonQuoted(key) + (on ? ":true" : ":false");
         if (!values.empty() || command == "get" || command == "info" || command == "set" || command == "dump" ||
             command == "show") {
             out += ",\"values\":{";
             std::string meanings;
             for (std::size_t i = 0; i < values.size(); ++i) {
                 const auto& [name, value] = values[i];
+                if (std::find(notRead.begin(), notRead.end(), name) != notRead.end()) {
+                    out += (i ? "," : "") + JsonQuoted(name) + ":null";
+                    continue;
+                }
                 out += (i ? "," : "") + JsonQuoted(name) + ":" + JsonValue(value);
                 const std::string meaning = Meaning(name, value);
                 if (!meaning.empty()) meanings += (meanings.empty() ? "" : ",") + JsonQuoted(name) + ":" + JsonQuoted(meaning);
@@ -153,9 +163,13 @@ void Report::Print() const {
         return;
     }
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& [name, value] : values) shown.emplace_back(name, WithMeaning(name, value));
+    for (const auto& [name, value] : values) {
+        const bool read = std::find(notRead.begin(), notRead.end(), name) == notRead.end();
+        shown.emplace_back(name, read ? WithMeaning(name, value) : "not read");
+    }
     std::string out = Columns(fields) + Columns(shown) + Columns(ports);
     for (const auto& [key, number] : numbers) out += key + " " + std::to_string(number) + "\n";
+    for (const auto& [key, on] : flags) out += key + (on ? " yes\n" : " no\n");
     for (const auto& d : differences) {
         out += d[0] + ": file " + WithMeaning(d[0], d[1]) + ", controller " + WithMeaning(d[0], d[2]) + "\n";
     }

@@ -16,8 +16,12 @@ public:
     Report(std::string command, bool json, bool quiet);
 
     void Value(const std::string& name, const std::string& value);
+    // A value that was not read, in its place: "not read" (JSON null), never a value.
+    void NotRead(const std::string& name);
     void Field(const std::string& key, const std::string& value);
     void Number(const std::string& key, long number);
+    // A yes or no after the numbers ("saved no"; JSON true or false).
+    void Flag(const std::string& key, bool on);
     // A value not taken; `why` is the line the text output shows for it.
     void Refused(const std::string& name, const std::string& why = "");
     void Difference(const std::string& name, const std::string& inFile, const std::string& inController);
@@ -41,8 +45,10 @@ private:
     bool quiet;
     bool noticesNow = false;
     std::vector<std::pair<std::string, std::string>> values;
+    std::vector<std::string> notRead;
     std::vector<std::pair<std::string, std::string>> fields;
     std::vector<std::pair<std::string, long>> numbers;
+    std::vector<std::pair<std::string, bool>> flags;
     std::vector<std::string> refused;
     std::vector<std::string> refusedWhy;
     std::vector<std::vector<std::string>> differences;

@@ -1,5 +1,7 @@
 #include "cli/Run.h"
 
+#include <cstdarg>
+
 #include "cli/Interrupt.h"
 #include "cli/Names.h"
 #include "cli/SystemText.h"
@@ -28,6 +30,23 @@ std::string Formatted(unsigned id, const char* argument) {
     std::string format = Text(id);
     std::size_t at = format.find("%s");
     return at == std::string::npos ? format : format.replace(at, 2, argument);
+}
+
+std::string Printed(unsigned id, ...) {
+    char text[2000];  // a path of up to 999 bytes and the text around it
+    va_list args;
+    va_start(args, id);
+    FormatString(id, text, sizeof text, args);
+    va_end(args);
+    return text;
+}
+
+std::string NotReadNames(const ReadOutMarks& marks) {
+    std::string names;
+    for (int n = 0; n < kReadOutCount; ++n) {
+        if (!marks.read[n]) names += (names.empty() ? "" : ", ") + Label(ReadOutIndex(n));
+    }
+    return names;
 }
 
 std::string Stored(int index) {
@@ -140,11 +159,18 @@ int Run::FirmwareRefused() {
     return Fail(ExitSession, TakeNotices());
 }
 
-int Run::ReadOut() {
+int Run::ReadOut(ReadOutMarks* marks) {
     report.Progress("reading " + std::to_string(kReadOutCount) + " values");
-    if (!ReadAllParameters(&window)) return ControlBlock.firmwareCode == 0 ? FirmwareRefused() : Lost();
+    ReadOutMarks own;
+    if (!ReadAllParameters(&window, marks ? marks : &own)) {
+        return ControlBlock.firmwareCode == 0 ? FirmwareRefused() : Lost();
+    }
     TakeNotices();
-    return ControlBlock.quit ? Lost() : ExitOk;
+    if (ControlBlock.quit) return Lost();
+    const std::string notRead = marks ? "" : NotReadNames(own);
+    if (notRead.empty()) return ExitOk;
+    // diff's 1 is a difference; a unit that did not answer was not compared.
+    return Fail(options.command == "diff" ? ExitSession : ExitDifferent, notRead + " not read");
 }
 
 int Run::Access(int index, const char* value, const char* failed) {
@@ -152,7 +178,12 @@ int Run::Access(int index, const char* value, const char* failed) {
     std::string notices = TakeNotices();
     if (ControlBlock.connectionLost || ControlBlock.quit) return Lost();
     if (outcome != CommandOutcome::Succeeded) {
-        report.Refused(Label(index));
+        // A read that failed leaves the value held before: no reading, marked so.
+        if (*value == 0) {
+            report.NotRead(Label(index));
+        } else {
+            report.Refused(Label(index));
+        }
         return Fail(ExitDifferent, Label(index) + " " + failed + (notices.empty() ? "" : ": " + notices));
     }
     report.Value(Label(index), Stored(index));
@@ -167,8 +198,8 @@ int Run::FilePath(unsigned failure, std::string* path) {
 }
 
 int Run::CheckFile(CheckedFile* file) {
+    // The file's name heads a command's output once there is something to follow it.
     const std::string& name = options.arguments[0];
-    report.Field("file", name);
     std::string path;
     if (int code = FilePath(147, &path); code != ExitOk) return code;
     std::string contents;

@@ -13,6 +13,7 @@
 #include "platform/MessageSink.h"
 
 struct CheckedFile;
+struct ReadOutMarks;
 
 // The console tells a window about every parameter it touched; here nobody looks.
 class NoWindow : public MessageSink {
@@ -35,7 +36,10 @@ public:
 
     // Port, login and, unless the command reads everything (which begins with it), Ver.
     int Open(const std::string& password);
-    int ReadOut();
+    // Everything the desktop program reads. With `marks` the values not read are the
+    // caller's to tell; without, one not read ends the run (1, diff 4): a file or a
+    // comparison must not hold a value that was never read.
+    int ReadOut(ReadOutMarks* marks = nullptr);
     int FirmwareRefused();
     // One read (empty value) or write of a parameter, its value reported; ExitOk, or
     // the code that ends the run, with `failed` naming what went wrong.
@@ -60,6 +64,11 @@ private:
 std::string Text(unsigned id);
 // The same with its "%s" replaced.
 std::string Formatted(unsigned id, const char* argument);
+// The same with its printf conversions filled in (UTF-8 texts, numbers).
+std::string Printed(unsigned id, ...);
+// The read-out's values that were not read, by name in the read-out's order ("A, B");
+// empty when all were.
+std::string NotReadNames(const ReadOutMarks& marks);
 // A parameter's stored value, as UTF-8.
 std::string Stored(int index);
 // The info line (the firmware line after Ver), as the controller sent it.

@@ -102,6 +102,12 @@ const ControllerRequest kControllerRequests[] = {
          int count = int(Number(a[0]));
          return Console(sim, [&](ControllerConsole& c) { c.HangUpAfterCommands(count); });
      }},
+    {"lose-commands-after", 3,
+     [](SimulatedController& sim, const Words& a) {
+         std::string line = Bytes(a[0]);
+         int count = int(Number(a[1])), lost = int(Number(a[2]));
+         return Console(sim, [&](ControllerConsole& c) { c.LoseCommandsAfter(line, count, lost); });
+     }},
     {"slow-prompt", 1,
      [](SimulatedController& sim, const Words& a) {
          int ms = int(Number(a[0]));

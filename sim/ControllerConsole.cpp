@@ -118,7 +118,16 @@ void ControllerConsole::Receive(unsigned char byte, std::vector<ConsoleOutput>& 
     if (silent_) return;
     if (atLineStart_ && byte != '\n') {
         garbleLine_ = garbleLeft_ > 0;
+        lostLine_ = loseAfterLeft_ == 0 && lostLeft_ > 0;
         atLineStart_ = false;
+    }
+    if (lostLine_) {
+        if (byte == '\n') {
+            --lostLeft_;
+            lostLine_ = false;
+            atLineStart_ = true;
+        }
+        return;
     }
     if (byte == '\n') {
         out.push_back({"\r\n", 0});
@@ -208,6 +217,7 @@ void ControllerConsole::ProcessLine(const std::string& line, std::vector<Console
             if (state_ == State::AwaitUser) return;  // the command rebooted the unit
             break;
     }
+    if (loseAfterLeft_ > 0 && line == loseAfterLine_) --loseAfterLeft_;
     // Every answer ends with a prompt; a slow unit takes its time over the last blank.
     if (slowPromptMs_ > 0 && !reply.empty() && reply.back() == ' ') {
         out.push_back({reply.substr(0, reply.size() - 1), 0});

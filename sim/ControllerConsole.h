@@ -38,6 +38,14 @@ public:
     void InjectNoise() { noisePending_ = true; }
     void RebootOnCommand(int nth) { rebootAt_ = commands_ + nth; }
     void HangUpAfterCommands(int count) { hangUpAt_ = commands_ + count; }
+    // Once `count` more command lines equal to `line` have been answered, the next
+    // `lost` command lines are lost whole (no echo, no answer), while an empty line still
+    // gets its prompt. Polls between them do not move the moment.
+    void LoseCommandsAfter(const std::string& line, int count, int lost) {
+        loseAfterLine_ = line;
+        loseAfterLeft_ = count;
+        lostLeft_ = lost;
+    }
     // Each prompt's closing blank comes `ms` after the rest of it (0: at once).
     void SetSlowPrompt(int ms) { slowPromptMs_ = ms; }
     bool HangUpDue() const { return hangUpAt_ > 0 && commands_ >= hangUpAt_; }
@@ -90,6 +98,10 @@ private:
     int commands_ = 0;
     int rebootAt_ = 0;
     int hangUpAt_ = 0;
+    std::string loseAfterLine_;
+    int loseAfterLeft_ = 0;
+    int lostLeft_ = 0;
+    bool lostLine_ = false;
     int slowPromptMs_ = 0;
     long degreesPerRead_ = 0;
     long millivoltsPerRead_ = 0;

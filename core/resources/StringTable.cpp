@@ -105,6 +105,10 @@ constexpr StringEntry kStringTable[] = {
     // Where a save that failed half-way left the contents (after 143).
     {194, u"The new contents are kept in %s"},
     {195, u"The file's earlier contents are kept in %s"},
+    // A load whose values went in but whose closing Save the controller refused, or
+    // never answered.
+    {196, u"%s: %d of %d values taken, not saved on the controller - Save refused"},
+    {197, u"%s: %d of %d values taken, Save not confirmed by the controller"},
     // The console-paced dialogue (--fast) turned off for the session, and why.
     {220, u"fast dialogue off: %s"},
     {221, u"the echo was not the line sent"},
@@ -116,7 +120,7 @@ constexpr StringEntry kStringTable[] = {
     {230, u"%s - values not written: %d"},
     {231, u"Values not written: %d"},
 };
-static_assert(std::size(kStringTable) == 92, "110 ... 195 without 155, 220 ... 224, 230, 231");
+static_assert(std::size(kStringTable) == 94, "110 ... 197 without 155, 220 ... 224, 230, 231");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

@@ -142,10 +142,11 @@ bool CheckFirmware(MessageSink* window) {
     return true;
 }
 
-bool ReadAllParameters(MessageSink* window) {
+bool ReadAllParameters(MessageSink* window, ReadOutMarks* marks) {
     if (!CheckFirmware(window)) return false;
-    for (int index : kReadOrder) {
-        ExecuteCommand(CommandParameter, index, window, "", 100);
+    for (int n = 0; n < kReadOutCount; ++n) {
+        const bool read = ExecuteCommand(CommandParameter, kReadOrder[n], window, "", 100);
+        if (marks) marks->read[n] = read;
         if (SessionEnding()) return false;
     }
     return true;

@@ -21,13 +21,19 @@ bool NoteSilentController();
 // lines and the session goes on.
 bool CheckFirmware(MessageSink* window);
 
-// CheckFirmware, then the sixteen parameters; stops at once on quit or a lost
-// connection.
-bool ReadAllParameters(MessageSink* window);
-
 // The sixteen parameters of the read-out, as ParameterTable indexes in their order.
 constexpr int kReadOutCount = 16;
 int ReadOutIndex(int n);
+
+// Which values of the read-out the controller answered, by their place in it.
+struct ReadOutMarks {
+    bool read[kReadOutCount] = {};
+};
+
+// CheckFirmware, then the sixteen parameters; stops at once on quit or a lost
+// connection. With `marks`, says which were read: one that was not keeps the value
+// held before, which is no reading.
+bool ReadAllParameters(MessageSink* window, ReadOutMarks* marks = nullptr);
 
 // Loading fileChooser.path: the whole file checked first (its messages into
 // `messages`), the name emptied; then Stop, the file's values, Ver. False, with nothing

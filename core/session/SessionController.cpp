@@ -141,6 +141,13 @@ void SessionController::ReportCutLoad() {
     loadCut = true;
 }
 
+// The status of a load whose values went in but whose Save the controller refused
+// (string 196) or never answered (197).
+void SessionController::ReportUnsavedLoad(unsigned id) {
+    SetStatusText(id, FileNameOf(loadedPath), loadMessages.taken, loadMessages.present);
+    window->Post(MsgShowStatus, 0, 0);
+}
+
 void SessionController::ReportLoaded() {
     const LoadMessages& m = loadMessages;
     if (m.unanswered) {
@@ -444,15 +451,16 @@ int SessionController::Step() {
             if (cb.saveRequest) {
                 SendAndReport(CommandSave, 177, window);
             } else if (ownSaveDue && !cb.connectionLost) {
-                const bool unconfirmed = RunCommand(CommandSave, 0, window, "", 0) == CommandOutcome::Unconfirmed;
-                // After a load, the values it sent may not have been kept.
+                const CommandOutcome saved = RunCommand(CommandSave, 0, window, "", 0);
+                // After a load, the values it sent are the unit's only once it saved them.
                 if (loadMessages.accepted) {
+                    const bool unanswered = saved == CommandOutcome::Unconfirmed || saved == CommandOutcome::Unanswered;
                     // Silence over a line that is gone is no Save: the load was cut.
-                    if (unconfirmed && SerialPort.LineLost()) cb.connectionLost = true;
+                    if (unanswered && SerialPort.LineLost()) cb.connectionLost = true;
                     if (cb.connectionLost || cb.quit) {
                         ReportCutLoad();
-                    } else if (unconfirmed) {
-                        ReportUnconfirmed(CommandSave, window);
+                    } else if (saved != CommandOutcome::Succeeded) {
+                        ReportUnsavedLoad(saved == CommandOutcome::Refused ? 196 : 197);
                     } else {
                         ReportLoaded();
                     }

@@ -32,6 +32,7 @@ private:
     void Pause();
     void ReportCutLoad();
     void ReportLoaded();
+    void ReportUnsavedLoad(unsigned id);
 
     // What an idle step leaves for Pause: the steps it may sleep, and the countdown
     // (counting stepsPerCount steps a count) that the sleep stands for.

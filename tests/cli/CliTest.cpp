@@ -348,7 +348,7 @@ TEST_F(Cli, text_is_utf8_redirected_and_in_a_terminal) {
     EXPECT_EQ(r.err, missing);
     r = RunInTerminal({"show", name});
     EXPECT_EQ(r.code, 5);
-    EXPECT_EQ(r.out, missing + "file  " + name + "\n");
+    EXPECT_EQ(r.out, missing);
 
     sim.WithConsole([](ControllerConsole& c) { c.SetStatusCourse(2, 0, 0); });
     const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
@@ -437,6 +437,52 @@ TEST_F(Cli, get_reads_what_the_desktop_program_reads_and_nothing_more) {
     // Plain numbers of the controller's are JSON numbers.
     EXPECT_EQ(r.out, "{\"command\":\"get\",\"values\":{\"Config/TimeOn\":100,\"Status/Current\":0},"
                      "\"refused\":[],\"notices\":[]}\n");
+}
+
+// A read whose line never reaches the unit, at any attempt: its value is marked not
+// read, never shown as the value the program held before, in either pacing; the values
+// after it are read; a dump writes no file with it.
+TEST_F(Cli, a_value_never_read_is_marked_so_and_fails_the_run) {
+    const fs::path file = dir / "unit.xml";
+    const fs::path golden = dir / "golden.xml";
+    ASSERT_EQ(RunCli({"--port", Com(1), "dump", golden.string()}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string lostAfter;  // the line answered before the read's four attempts are lost
+        std::string notRead;    // how the output marks it
+        std::string after;      // a value read after it
+    };
+    const Case cases[] = {
+        {{"get"}, 1, "/Status/Temperature ", "Status/SupplyVoltage  not read\n", "Config/Current        1000\n"},
+        {{"--fast", "--json", "get"}, 1, "/Status/Temperature ", "\"Status/SupplyVoltage\":null",
+         "\"Config/Current\":1000"},
+        {{"--fast", "get", "SupplyVoltage"}, 1, "Ver", "Status/SupplyVoltage  not read\n", ""},
+        {{"dump", file.string()}, 1, "/Status/Temperature ", "", ""},
+        // A difference is 1: a unit that did not answer was not compared.
+        {{"diff", golden.string()}, 4, "/Status/Temperature ", "", ""},
+    };
+    unsigned com = 2;
+    for (const Case& c : cases) {
+        SimulatedController unit;
+        ASSERT_TRUE(Link(unit, dir, com));
+        unit.WithConsole([&](ControllerConsole& console) { console.LoseCommandsAfter(c.lostAfter, 1, 4); });
+        std::vector<std::string> args = {"--port", Com(com++)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliResult r = RunCli(args);
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.LastError(), "zl-cli: Status/SupplyVoltage not read");
+        EXPECT_EQ(r.out.find("SupplyVoltage  0"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("SupplyVoltage\":0"), std::string::npos) << r.out;
+        if (!c.notRead.empty()) {
+            EXPECT_NE(r.out.find(c.notRead), std::string::npos) << r.out;
+        }
+        if (!c.after.empty()) {
+            EXPECT_NE(r.out.find(c.after), std::string::npos) << r.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(Cli, set_writes_each_value_and_stops_at_the_first_refusal) {
@@ -562,6 +608,8 @@ TEST_F(Cli, file_commands_fail_before_they_connect_and_show_needs_no_port) {
         CliResult r = RunCli(all);
         EXPECT_EQ(r.code, 5) << args[0];
         EXPECT_EQ(r.err, "zl-cli: " + why + "\n");
+        // A script that captures the output gets nothing, not a header without values.
+        EXPECT_EQ(r.out, "") << args[0];
     }
     EXPECT_TRUE(sim.Received().empty());
 
@@ -589,8 +637,65 @@ TEST_F(Cli, a_load_cut_short_says_how_far_it_came) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     EXPECT_EQ(r.code, 4) << r.err;
     EXPECT_EQ(r.LastError(), "zl-cli: Connection Lost! - 3 of 12 values taken");
-    EXPECT_NE(r.out.find("\"sent\":4,\"taken\":3,\"refused\":[\"Current\"]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"sent\":4,\"taken\":3,\"saved\":false,\"refused\":[\"Current\"]"), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.err.find("Current"), std::string::npos) << r.err;
+}
+
+// The Save that ends a load decides whether the unit keeps the values: refused (a
+// TimeOn above its CycleTime, each value taken on its own) or never answered, the run
+// fails and says so on standard output too, with the controller's complaint.
+TEST_F(Cli, a_load_whose_save_is_refused_or_unanswered_fails) {
+    fs::path file = dir / "golden.xml";
+    ASSERT_EQ(RunCli({"--port", Com(1), "dump", file.string()}).code, 0);
+    fs::path longOn = dir / "long-on.xml";
+    std::string text = ReadAll(file);
+    text.replace(text.find("<TimeOn>100</TimeOn>"), 20, "<TimeOn>5000</TimeOn>");
+    std::ofstream(longOn, std::ios::binary) << text;
+    struct Case {
+        const char* name;
+        fs::path file;
+        bool silentSave;
+        int code;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"refused", longOn, false, 1, ": 12 of 12 values taken, not saved on the controller - Save refused"},
+        {"unanswered", file, true, 4, ": 12 of 12 values taken, Save not confirmed by the controller"},
+    };
+    unsigned com = 2;
+    for (const Case& c : cases) {
+        for (bool json : {false, true}) {
+            SimulatedController unit;
+            ASSERT_TRUE(Link(unit, dir, com));
+            // After the login's Ver and the load's, the Save is lost whole: not even its echo.
+            if (c.silentSave) unit.WithConsole([](ControllerConsole& console) { console.LoseCommandsAfter("Ver", 2, 1); });
+            std::vector<std::string> args = {"--port", Com(com++), "load", c.file.string()};
+            if (json) args.insert(args.begin(), "--json");
+            CliResult r = RunCli(args);
+            SCOPED_TRACE(std::string(c.name) + (json ? " json" : " plain"));
+            EXPECT_EQ(r.code, c.code) << r.err;
+            EXPECT_EQ(r.LastError(), "zl-cli: " + c.file.string() + c.why);
+            std::vector<std::string> sent;
+            for (const std::string& line : unit.ReceivedLines()) {
+                if (!line.empty()) sent.push_back(line);
+            }
+            ASSERT_EQ(sent.size(), 18u);
+            EXPECT_EQ(sent.back(), "Save");
+            if (json) {
+                EXPECT_NE(r.out.find("\"sent\":12,\"taken\":12,\"saved\":false"), std::string::npos) << r.out;
+            } else {
+                EXPECT_NE(r.out.find("taken 12\nsaved no\n"), std::string::npos) << r.out;
+            }
+            // The controller's own complaint is shown.
+            EXPECT_EQ(r.err.find("Failure! One or more values") != std::string::npos, !c.silentSave) << r.err;
+        }
+    }
+    SimulatedController unit;
+    ASSERT_TRUE(Link(unit, dir, com));
+    CliResult r = RunCli({"--port", Com(com), "--json", "load", file.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"sent\":12,\"taken\":12,\"saved\":true"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, diff_names_exactly_the_changed_values_and_sends_none) {

@@ -110,6 +110,9 @@ void Simulator::InjectNoise() { Ask("noise"); }
 void Simulator::RebootOnCommand(int nth) { Ask("reboot-on-command " + std::to_string(nth)); }
 
 void Simulator::HangUpAfterCommands(int count) { Ask("hang-up-after-commands " + std::to_string(count)); }
+void Simulator::LoseCommandsAfter(const std::string& line, int count, int lost) {
+    Ask("lose-commands-after " + ToHex(line) + " " + std::to_string(count) + " " + std::to_string(lost));
+}
 
 void Simulator::SetSlowPrompt(int ms) { Ask("slow-prompt " + std::to_string(ms)); }
 

@@ -72,6 +72,9 @@ public:
     void InjectNoise();
     void RebootOnCommand(int nth);
     void HangUpAfterCommands(int count);
+    // After `count` more command lines equal to `line`, the next `lost` command lines
+    // are lost whole; empty lines still get the prompt.
+    void LoseCommandsAfter(const std::string& line, int count, int lost);
     // Each prompt's closing blank `ms` late.
     void SetSlowPrompt(int ms);
     // Of what is typed while it prints an answer (paced only), keeps `bytes`, loses the rest.

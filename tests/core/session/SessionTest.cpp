@@ -346,6 +346,51 @@ TEST_F(SessionTest, files_are_saved_and_loaded_between_a_stop_and_a_save) {
     EXPECT_FALSE(IsBusy());
 }
 
+// The Save that ends a load decides whether the unit keeps the file's values: when the
+// controller refuses it (a TimeOn above its CycleTime, each value taken on its own) or
+// never answers, the status says the values were taken but not saved.
+TEST_F(SessionTest, a_load_whose_save_is_refused_or_unanswered_is_not_called_loaded) {
+    StartWorker();
+    LogIn();
+    fs::path file = fs::path(dir) / "set.xml";
+    ASSERT_TRUE(AcquireBusy());
+    std::strncpy(fileChooser.path, NarrowPath(file).c_str(), kFilePathSize - 1);
+    ControlBlock.saveFileRequest = true;
+    ASSERT_TRUE(WaitIdle());
+    std::ifstream in(file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string longOn = saved;
+    longOn.replace(longOn.find("<TimeOn>100</TimeOn>"), 20, "<TimeOn>5000</TimeOn>");
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool silentSave;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"refused", longOn, false, "set.xml: 12 of 12 values taken, not saved on the controller - Save refused"},
+        {"unanswered", saved, true, "set.xml: 12 of 12 values taken, Save not confirmed by the controller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file) << c.contents;
+        // After the load's Ver, the Save is lost whole: not even its echo.
+        if (c.silentSave) sim.LoseCommandsAfter("Ver", 1, 1);
+        const std::size_t boxes = Notices().size();
+        sim.ClearTranscript();
+        ASSERT_TRUE(AcquireBusy());
+        std::strncpy(fileChooser.path, NarrowPath(file).c_str(), kFilePathSize - 1);
+        ControlBlock.openFileRequest = true;
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Commands().back(), "Save");
+        EXPECT_EQ(StatusText(), c.status);
+        // The controller's refusal is shown in the box that ends the load.
+        const bool failureShown =
+            Notices().size() > boxes && Notices().back().find("Failure! One or more values") != std::string::npos;
+        EXPECT_EQ(failureShown, !c.silentSave);
+    }
+}
+
 TEST_F(SessionTest, help_and_about_open_and_close_logged_out_and_in) {
     StartWorker();
     for (int round = 0; round < 2; ++round) {

@@ -14,9 +14,9 @@ std::string Narrow(unsigned id) {
 }
 }  // namespace
 
-TEST(StringTable, holds_110_to_195_without_155) {
-    for (unsigned id = 110; id <= 196; ++id) {
-        EXPECT_EQ(StringText(id) == nullptr, id == 155 || id == 196) << id;
+TEST(StringTable, holds_110_to_197_without_155) {
+    for (unsigned id = 110; id <= 198; ++id) {
+        EXPECT_EQ(StringText(id) == nullptr, id == 155 || id == 198) << id;
     }
     EXPECT_EQ(Narrow(139), "Not connected!");
     EXPECT_EQ(Narrow(153), "Close ZL-Config?");
