@@ -14,6 +14,8 @@
 #include <QKeySequence>
 #include <QRegularExpressionValidator>
 
+#include <vector>
+
 #include "resources/StringTable.h"
 #include "state/SessionTexts.h"
 
@@ -165,9 +167,20 @@ void BuildDialog(const DialogTemplate& tmpl, QDialog* dialog, QWidget* client) {
     const DialogUnits units = UnitsFor(font);
     client->setFixedSize(units.X(tmpl.cx), units.Y(tmpl.cy));
     QWidget* previous = nullptr;
+    std::vector<QWidget*> made;
     for (std::size_t i = 0; i < tmpl.controlCount; ++i) {
         const ControlTemplate& c = tmpl.controls[i];
         QWidget* widget = MakeControl(c, client);
+        made.push_back(widget);
+        // Named by its label, as a screen reader announces it; the tool tip stays its
+        // description.
+        const int label = LabelIndexOf(tmpl, i);
+        if (label >= 0) {
+            widget->setAccessibleName(FromUtf16(tmpl.controls[label].text));
+            if (auto* buddy = qobject_cast<QLabel*>(made[static_cast<std::size_t>(label)])) buddy->setBuddy(widget);
+        } else if (c.kind == KindMultiLineEdit && tmpl.title) {
+            widget->setAccessibleName(FromUtf16(tmpl.title));
+        }
         TagWithId(widget, c.id);
         int height = units.Y(c.cy);
         // A drop-down's rectangle includes its open list; the box itself is one line.

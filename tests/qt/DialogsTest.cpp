@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <QAccessible>
 
 #include "qt/HiddenWindow.h"
 #include "platform/MessageSink.h"
@@ -511,6 +512,57 @@ private slots:
         }
         QVERIFY(checked > 0);
         QDir(folder).removeRecursively();
+    }
+
+    // Every control as a screen reader meets it: edits and lists named by the label
+    // before them in the template, buttons and boxes by their own text.
+    void every_dialogs_controls_have_the_role_and_name_a_screen_reader_reads() {
+        struct Case {
+            const char* dialog;
+            std::function<QWidget*()> make;
+            QStringList expected;  // "role name" of each control
+        };
+        const Case cases[] = {
+            {"login", [] { return new LoginDialog; },
+             {"text User name:", "text Password:", "combo Com port:", "combo Baud:", "button OK", "button Cancel"}},
+            {"password", [] { return new PasswordDialog; },
+             {"text Password:", "text New Password:", "text Re-enter new Password:", "button OK", "button Cancel"}},
+            {"help", [] { return new HelpDialog; }, {"text Help for ZL-Config"}},
+            {"main", [] { return new MainDialog; },
+             // The groups are below the controls they frame.
+             {"group Controller", "group Flash", "text Info:", "text Temperature [\u00b0C]:", "text Supply voltage [V]:", "text Error:",
+              "combo Mode:", "text Current [mA]:", "text Delay [\u00b5s]:", "text Time on [\u00b5s]:",
+              "text Cycle time [\u00b5s]:", "text Duty cycle [%]:", "button Start", "button Stop", "button Save",
+              "combo Trigger source:", "combo Trigger edge:", "combo Trigger out:",
+              "combo Ready out:", "check Auto start", "button Logout", "button Exit"}},
+        };
+        for (const Case& c : cases) {
+            std::unique_ptr<QWidget> dialog(c.make());
+            QStringList seen;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface* child = node->child(i);
+                    QString name = child->text(QAccessible::Name);
+                    // Tied to its label: a reader names it by that (on Linux a list's
+                    // own name is its value; readers take the label relation).
+                    const auto labels = child->relations(QAccessible::Label);
+                    const QString label = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+                    if (child->role() == QAccessible::ComboBox) name = label;
+                    if (child->role() == QAccessible::EditableText && !label.isEmpty() && label != name) name += QStringLiteral(" [") + label + ']';
+                    switch (child->role()) {
+                        case QAccessible::EditableText: seen << QStringLiteral("text ") + name; break;
+                        case QAccessible::ComboBox: seen << QStringLiteral("combo ") + name; break;
+                        case QAccessible::PushButton: seen << QStringLiteral("button ") + name; break;
+                        case QAccessible::CheckBox: seen << QStringLiteral("check ") + name; break;
+                        case QAccessible::Grouping: seen << QStringLiteral("group ") + name; break;
+                        case QAccessible::Client: walk(child); break;
+                        default: break;
+                    }
+                }
+            };
+            walk(QAccessible::queryAccessibleInterface(dialog.get()));
+            QVERIFY2(seen == c.expected, qPrintable(c.dialog + QStringLiteral(": ") + seen.join(QStringLiteral(" | "))));
+        }
     }
 
     // A file's values beside the controller's, differences marked, through the same
