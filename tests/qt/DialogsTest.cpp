@@ -34,6 +34,23 @@
 class DialogsTest : public QObject {
     Q_OBJECT
 
+    // What assistive technology would be told of texts, by any object.
+    static inline QStringList heardTexts;
+    static void Hear(QAccessibleEvent* event) {
+        switch (event->type()) {
+            case QAccessible::TextInserted:
+                heardTexts << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+                break;
+            case QAccessible::TextRemoved:
+                heardTexts << static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+                break;
+            case QAccessible::TextUpdated:
+                heardTexts << static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+                break;
+            default: break;
+        }
+    }
+
     // Delivers what the hidden window posts and what it forwards in turn.
     static void Deliver() {
         QCoreApplication::sendPostedEvents();
@@ -44,6 +61,9 @@ private slots:
     void initTestCase() {
         UseFreshSettings();
         InstallEventPump();
+        // Before any dialog: the program's own handler passes events on to this one.
+        QAccessible::setActive(true);
+        QAccessible::installUpdateHandler(Hear);
     }
     void init() { ResetSharedState(); }
 
@@ -562,6 +582,38 @@ private slots:
             };
             walk(QAccessible::queryAccessibleInterface(dialog.get()));
             QVERIFY2(seen == c.expected, qPrintable(c.dialog + QStringLiteral(": ") + seen.join(QStringLiteral(" | "))));
+        }
+    }
+
+    // What is typed in a password field reaches no client on the accessibility bus;
+    // what is typed in a name does. The offscreen platform has no bridge, so the text
+    // events a line edit sends are handed to the installed handler as Qt would.
+    void password_fields_send_no_typed_text_to_assistive_technology() {
+        struct Field {
+            std::function<QWidget*()> make;
+            int id;
+            bool heard;
+        };
+        const Field fields[] = {
+            {[] { return new LoginDialog; }, IdUserName, true},
+            {[] { return new LoginDialog; }, IdPassword, false},
+            {[] { return new PasswordDialog; }, IdCurrentPassword, false},
+            {[] { return new PasswordDialog; }, IdNewPassword, false},
+            {[] { return new PasswordDialog; }, IdNewPasswordAgain, false},
+        };
+        for (const Field& field : fields) {
+            std::unique_ptr<QWidget> dialog(field.make());
+            QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::installUpdateHandler(handler);
+            auto* edit = FindControl<QLineEdit>(dialog.get(), field.id);
+            heardTexts.clear();
+            QAccessibleTextInsertEvent typed(edit, 0, QStringLiteral("zq9x"));
+            handler(&typed);
+            QAccessibleTextRemoveEvent erased(edit, 3, QStringLiteral("x"));
+            handler(&erased);
+            QAccessibleTextUpdateEvent replaced(edit, 0, QStringLiteral("zq9"), QStringLiteral("zq9x"));
+            handler(&replaced);
+            QCOMPARE(heardTexts.size(), field.heard ? 3 : 0);
         }
     }
 
