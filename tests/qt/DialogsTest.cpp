@@ -646,6 +646,12 @@ private slots:
         QVERIFY(table->item(3, 1)->data(Qt::UserRole).toBool());
         QVERIFY(!table->item(4, 1)->data(Qt::UserRole).toBool());  // Delay, blanks around
         QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(none)"));  // TimeOn is not in it
+        // A screen reader hears which rows differ, not only sees them marked.
+        QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(cells->cellAt(3, column)->text(QAccessible::Description), QStringLiteral("differs"));
+            QCOMPARE(cells->cellAt(4, column)->text(QAccessible::Description), QString());
+        }
 
         write("<Mode>1&#10;FactorySettings</Mode>");
         CompareDialog refused(path);
