@@ -109,6 +109,13 @@ void MainDialogLogic::FillChoiceLists() {
 
 void MainDialogLogic::Enable(bool enable, std::initializer_list<int> ids) {
     Quiet quiet(enabling);
+    // A disabled control passes the focus on to the next, which may be the next to go:
+    // it lands once, on a control that stays enabled.
+    for (int id : ids) {
+        if (enable || !view.HasFocus(id)) continue;
+        view.FocusControl(controlsEnabled ? int{IdMode} : kIdCancel);
+        break;
+    }
     for (int id : ids) view.EnableControl(id, enable);
 }
 

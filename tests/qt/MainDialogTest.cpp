@@ -335,6 +335,23 @@ private slots:
         QCOMPARE(bar->currentMessage(), QStringLiteral("set.xml not saved"));
     }
 
+    // Logging out disables the controls one by one: the focus moves once, not from
+    // each to the next about to go.
+    void disabling_the_controls_moves_the_focus_once() {
+        LoggedOutValues();
+        SendSession(true);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        Control(IdMode)->setFocus();
+        QTRY_VERIFY(Control(IdMode)->hasFocus());
+        int moves = 0;
+        auto counter = connect(qApp, &QApplication::focusChanged, [&moves] { ++moves; });
+        SendSession(false);
+        disconnect(counter);
+        QCOMPARE(moves, 1);
+        QVERIFY(FindControl<QPushButton>(dialog, kIdCancel)->hasFocus());
+    }
+
     // Under the template's controls, which keep their places: the window grows by the
     // bar, which shows the last action's outcome and the port in use; the title names
     // the file saved or loaded last.
