@@ -20,6 +20,12 @@ public:
     virtual void SetChecked(int id, bool checked) = 0;
     virtual bool GetChecked(int id) = 0;
     virtual void FocusControl(int id) = 0;
+    // Whether the control has the dialog's keyboard focus (a view that cannot tell
+    // says no).
+    virtual bool HasFocus(int id) {
+        (void)id;
+        return false;
+    }
     // Appends an entry to a list; `tip` (may be empty) says more about it.
     virtual void AddListEntry(int id, const char16_t* text, const char16_t* tip) = 0;
 };

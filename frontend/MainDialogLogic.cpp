@@ -110,6 +110,13 @@ void MainDialogLogic::FillChoiceLists() {
 
 void MainDialogLogic::Enable(bool enable, std::initializer_list<int> ids) {
     Quiet quiet(enabling);
+    // A disabled control passes the focus on to the next, which may be the next to go:
+    // it lands once, on a control that stays enabled.
+    for (int id : ids) {
+        if (enable || !view.HasFocus(id)) continue;
+        view.FocusControl(controlsEnabled ? int{IdMode} : kIdCancel);
+        break;
+    }
     for (int id : ids) view.EnableControl(id, enable);
 }
 
@@ -146,6 +153,7 @@ void MainDialogLogic::RefreshMainDialog(bool enable) {
     ShowParameterText(ParamSupplyVoltage, IdSupplyVoltage);
     Enable(enable, {IdError, IdErrorLabel});
     ShowParameterText(ParamError, IdError);
+    shownError = ParameterInteger(ParamError);
     Enable(enable, {IdFlashGroup, IdMode, IdModeLabel});
     RefreshModeGroup();
     Enable(enable, {IdCurrent, IdCurrentLabel});
@@ -202,9 +210,26 @@ void MainDialogLogic::RefreshParameter(int index) {
         case ParamTriggerOut: ShowParameterChoice(index, IdTriggerOut); break;
         case ParamTemperature: ShowParameterText(index, IdTemperature); break;
         case ParamSupplyVoltage: ShowParameterText(index, IdSupplyVoltage); break;
-        case ParamError: ShowParameterText(index, IdError); break;
+        case ParamError:
+            ShowParameterText(index, IdError);
+            NoteError();
+            break;
         default: break;
     }
+}
+
+// The field shows the number; the unit going into error is also said in the status
+// bar, where a screen reader announces it.
+void MainDialogLogic::NoteError() {
+    const int error = ParameterInteger(ParamError);
+    if (error != 0 && shownError == 0 && controlsEnabled) {
+        char text[64];
+        FormatText(text, sizeof text, "The controller reports Error %d", error);
+        char16_t wide[64];
+        WidenText(wide, 64, text);
+        ShowStatus(wide);
+    }
+    shownError = error;
 }
 
 void MainDialogLogic::FocusParameter(int index) {
@@ -216,6 +241,10 @@ void MainDialogLogic::FocusParameter(int index) {
 void MainDialogLogic::ShowStatus() {
     char16_t status[kStatusTextSize];
     GetStatusText(status);
+    ShowStatus(status);
+}
+
+void MainDialogLogic::ShowStatus(const char16_t* status) {
     char16_t file[kStatusTextSize];
     GetCurrentFile(file);
     const char16_t* name = FindDialogTemplate(DialogMain)->title;
@@ -279,6 +308,7 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
             char16_t info[kSessionTextSize];
             GetSessionText(SlotInfoLine, info);
             view.SetControlText(IdInfo, info);
+            window.Announce(info);
             break;
         }
         case MsgRefreshParameter: RefreshParameter(index); break;

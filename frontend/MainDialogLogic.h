@@ -16,6 +16,9 @@ public:
     virtual void EnableMenuItem(int id, bool enable) = 0;
     // The status bar's text and the window title.
     virtual void ShowStatus(const char16_t* status, const char16_t* title) = 0;
+    // Read out by assistive technology without taking the focus: a change the user
+    // did not ask to look at (the Info line). ShowStatus announces its text itself.
+    virtual void Announce(const char16_t* text) = 0;
     // The port and device in use, at the status bar's right; empty for none.
     virtual void ShowPortInUse(const char16_t* text) = 0;
     // A window of the View or Help menu (MenuTraffic, MenuTrend, MenuUserGuide),
@@ -83,6 +86,8 @@ private:
     void ShowParameterChoice(int index, int control);
     void ShowAutoStart();
     void ShowStatus();
+    void ShowStatus(const char16_t* status);
+    void NoteError();
     void ShowPortInUse(bool open);
     bool SettleTypedValue();
     int TypedValueEdit();
@@ -99,6 +104,7 @@ private:
     bool controlsEnabled = false;
     bool enabling = false;  // controls are being enabled or disabled
     bool settling = false;  // a command waits for a typed value's write
+    int shownError = 0;  // the unit's Error as last shown, to notice it going non-zero
     int writeInFlight = -1;  // the parameter of a write this dialog handed over, until seen done
     bool serving = false;    // values waiting are being handed over, events flowing
 

@@ -20,6 +20,7 @@ CompareDialog::CompareDialog(const QString& path, QWidget* owner) : QDialog(owne
 
     auto* table = new QTableWidget(kFileValueCount, 3, this);
     table->setObjectName(QStringLiteral("values"));
+    table->setAccessibleName(QStringLiteral("Values of the file and of the controller"));
     table->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("File"), QStringLiteral("Controller")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -32,6 +33,8 @@ CompareDialog::CompareDialog(const QString& path, QWidget* owner) : QDialog(owne
             QTableWidgetItem* item = items[column];
             item->setData(Qt::UserRole, r.differs);
             if (r.differs) {
+                // Colour and weight reach no screen reader: each cell says it too.
+                item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("differs"));
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);

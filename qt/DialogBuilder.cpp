@@ -12,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QKeySequence>
+#include <QAccessible>
 #include <QRegularExpressionValidator>
+
+#include <vector>
 
 #include "resources/StringTable.h"
 #include "state/SessionTexts.h"
@@ -75,6 +78,47 @@ void TagWithId(QObject* object, int id) {
     object->setProperty("controlId", id);
 }
 
+// A password field's text events would carry the typed characters to every client
+// on the accessibility bus (its own text reads as masked): they are dropped here.
+QAccessible::UpdateHandler passedOn = nullptr;
+
+bool IsMasked(QObject* object) {
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    return edit && edit->echoMode() != QLineEdit::Normal;
+}
+
+void KeepPasswordsOffTheBus(QAccessibleEvent* event) {
+    switch (event->type()) {
+        case QAccessible::TextInserted:
+        case QAccessible::TextRemoved:
+        case QAccessible::TextUpdated:
+        case QAccessible::ValueChanged:
+            if (IsMasked(event->object())) return;
+            break;
+        // Qt has applied it to its table cache before calling a handler; sent on a
+        // second time it would be applied twice. The bridge learns of rows otherwise.
+        case QAccessible::TableModelChanged:
+            if (!passedOn) return;
+            break;
+        default: break;
+    }
+    if (passedOn) {
+        passedOn(event);
+        return;
+    }
+    // Without a handler Qt hands the event to the platform's bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(KeepPasswordsOffTheBus);
+}
+
+void GuardPasswords() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    passedOn = QAccessible::installUpdateHandler(KeepPasswordsOffTheBus);
+}
+
 QWidget* MakeControl(const ControlTemplate& c, QWidget* parent) {
     const QString text = FromUtf16(c.text);
     switch (c.kind) {
@@ -92,7 +136,10 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent) {
             auto* edit = new QLineEdit(text, parent);
             edit->setReadOnly(c.style & StyleReadOnly);
             edit->setFrame(c.style & StyleBorder);
-            if (c.style & StylePassword) edit->setEchoMode(QLineEdit::Password);
+            if (c.style & StylePassword) {
+                GuardPasswords();
+                edit->setEchoMode(QLineEdit::Password);
+            }
             if (c.style & StyleNumber) {
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
             }
@@ -165,9 +212,20 @@ void BuildDialog(const DialogTemplate& tmpl, QDialog* dialog, QWidget* client) {
     const DialogUnits units = UnitsFor(font);
     client->setFixedSize(units.X(tmpl.cx), units.Y(tmpl.cy));
     QWidget* previous = nullptr;
+    std::vector<QWidget*> made;
     for (std::size_t i = 0; i < tmpl.controlCount; ++i) {
         const ControlTemplate& c = tmpl.controls[i];
         QWidget* widget = MakeControl(c, client);
+        made.push_back(widget);
+        // Named by its label, as a screen reader announces it; the tool tip stays its
+        // description.
+        const int label = LabelIndexOf(tmpl, i);
+        if (label >= 0) {
+            widget->setAccessibleName(FromUtf16(tmpl.controls[label].text));
+            if (auto* buddy = qobject_cast<QLabel*>(made[static_cast<std::size_t>(label)])) buddy->setBuddy(widget);
+        } else if (c.kind == KindMultiLineEdit && tmpl.title) {
+            widget->setAccessibleName(FromUtf16(tmpl.title));
+        }
         TagWithId(widget, c.id);
         int height = units.Y(c.cy);
         // A drop-down's rectangle includes its open list; the box itself is one line.

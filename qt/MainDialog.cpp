@@ -1,5 +1,7 @@
 #include "qt/MainDialog.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,6 +42,13 @@ namespace {
 bool IsPassingFocus(Qt::FocusReason reason) {
     return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
 }
+
+// A screen reader speaks a notification as it shows (one in a status bar as that
+// bar's news); a changed name of anything but the focus it keeps to itself.
+QAccessibleInterface* NoticeAccessible(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || object->objectName() != QLatin1String("notice")) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+}
 }  // namespace
 
 MainDialog::MainDialog(QWidget* owner) : TemplateDialog(owner) {
@@ -57,6 +66,11 @@ MainDialog::MainDialog(QWidget* owner) : TemplateDialog(owner) {
     portLabel = new QLabel(statusBar);
     portLabel->setContentsMargins(0, 0, 6, 0);
     statusBar->addPermanentWidget(portLabel);
+    static const bool noticeKnown = (QAccessible::installFactory(NoticeAccessible), true);
+    (void)noticeKnown;
+    notice = new QWidget(statusBar);  // drawn by nobody: the bar shows the text
+    notice->setObjectName(QStringLiteral("notice"));
+    notice->setGeometry(0, 0, 0, 0);
     layout->addWidget(statusBar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     traffic = new TrafficWindow(this);
@@ -74,6 +88,19 @@ MainDialog::~MainDialog() { Remembered::SetMainPosition(pos()); }
 void MainDialog::ShowStatus(const char16_t* status, const char16_t* title) {
     statusBar->showMessage(QString::fromUtf16(status));
     setWindowTitle(QString::fromUtf16(title));
+    Announce(status);
+}
+
+void MainDialog::Announce(const char16_t* text) {
+    const QString said = QString::fromUtf16(text);
+    if (said.isEmpty()) return;
+    notice->setAccessibleName(said);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent announcement(statusBar, said);
+    QAccessible::updateAccessibility(&announcement);
+#endif
 }
 
 void MainDialog::ShowPortInUse(const char16_t* text) {

@@ -42,6 +42,7 @@ private:
     // MainWindowView
     void EnableMenuItem(int id, bool enable) override;
     void ShowStatus(const char16_t* status, const char16_t* title) override;
+    void Announce(const char16_t* text) override;
     void ShowPortInUse(const char16_t* text) override;
     void ShowWindow(int menuId) override;
     void ShowComparison(const std::string& path) override;
@@ -57,6 +58,7 @@ private:
     QMenuBar* menuBar = nullptr;
     QStatusBar* statusBar = nullptr;
     QLabel* portLabel = nullptr;  // the port and device in use, at the bar's right
+    QWidget* notice = nullptr;    // in the status bar: what assistive technology reads out
     TrafficWindow* traffic = nullptr;  // View > Console traffic, collecting from the start
     TrendWindow* trend = nullptr;      // View > Trend
 };

@@ -55,6 +55,11 @@ void WidgetView::FocusControl(int id) {
     if (QWidget* w = FindControl<QWidget>(root, id)) w->setFocus(Qt::OtherFocusReason);
 }
 
+bool WidgetView::HasFocus(int id) {
+    QWidget* w = FindControl<QWidget>(root, id);
+    return w && w->window()->focusWidget() == w;
+}
+
 void WidgetView::AddListEntry(int id, const char16_t* text, const char16_t* tip) {
     auto* combo = FindControl<QComboBox>(root, id);
     if (!combo) return;

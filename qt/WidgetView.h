@@ -16,6 +16,7 @@ public:
     void SetChecked(int id, bool checked) override;
     bool GetChecked(int id) override;
     void FocusControl(int id) override;
+    bool HasFocus(int id) override;
     void AddListEntry(int id, const char16_t* text, const char16_t* tip) override;
 
 private:

@@ -44,6 +44,11 @@ void ControlView::FocusControl(int id) {
     if (HWND control = GetDlgItem(dialog, id)) SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
+bool ControlView::HasFocus(int id) {
+    HWND control = GetDlgItem(dialog, id);
+    return control && GetFocus() == control;
+}
+
 void ControlView::AddListEntry(int id, const char16_t* text, const char16_t* tip) {
     HWND control = GetDlgItem(dialog, id);
     if (!control || !IsComboBox(control)) return;

@@ -1,5 +1,7 @@
 #include "win32/DialogBuilder.h"
 
+#include "win32/Accessibility.h"
+
 #include <string>
 #include <vector>
 
@@ -137,7 +139,9 @@ void WriteTemplate(const DialogTemplate& tmpl, DWORD extraStyle, TemplateWriter&
 HWND CreateTemplateDialog(const DialogTemplate& tmpl, DLGPROC procedure, LPARAM param, DWORD extraStyle) {
     TemplateWriter t;
     WriteTemplate(tmpl, extraStyle, t);
-    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Data(), nullptr, procedure, param);
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.Data(), nullptr, procedure, param);
+    if (dialog) NameByLabels(dialog, tmpl);
+    return dialog;
 }
 
 INT_PTR RunTemplateDialog(const DialogTemplate& tmpl, HWND owner, DLGPROC procedure, LPARAM param) {

@@ -7,6 +7,7 @@
 
 #include "frontend/UserRequests.h"
 #include "state/ParameterDisplay.h"
+#include "win32/Accessibility.h"
 #include "win32/CompareWindow.h"
 #include "win32/DialogBuilder.h"
 #include "win32/Placement.h"
@@ -55,6 +56,8 @@ bool MainWindow::OnInit() {
     SetMenu(window, menu);
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
+    MarkLiveRegion(statusBar);
+    MarkLiveRegion(GetDlgItem(window, IdInfo));
     LayOut();
     logic.FillChoiceLists();
     tips = CreateToolTips(window);
@@ -169,6 +172,12 @@ void MainWindow::EnableMenuItem(int id, bool enable) {
 void MainWindow::ShowStatus(const char16_t* status, const char16_t* title) {
     SendMessageW(statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(status)));
     SetWindowTextW(window, Wide(title));
+    AnnounceChange(statusBar);
+}
+
+void MainWindow::Announce(const char16_t*) {
+    // The Info line, the one text announced: it is a live region of its own.
+    AnnounceChange(GetDlgItem(window, IdInfo));
 }
 
 void MainWindow::ShowPortInUse(const char16_t* text) {

@@ -38,6 +38,7 @@ private:
     // MainWindowView
     void EnableMenuItem(int id, bool enable) override;
     void ShowStatus(const char16_t* status, const char16_t* title) override;
+    void Announce(const char16_t* text) override;
     void ShowPortInUse(const char16_t* text) override;
     void ShowWindow(int menuId) override;
     void ShowComparison(const std::string& path) override;

@@ -111,6 +111,19 @@ const DialogTemplate* FindDialogTemplate(int id) {
     return nullptr;
 }
 
+int LabelIndexOf(const DialogTemplate& tmpl, std::size_t index) {
+    if (index == 0 || index >= tmpl.controlCount) return -1;
+    switch (tmpl.controls[index].kind) {
+        case KindEdit:
+        case KindMultiLineEdit:
+        case KindDropDownList:
+        case KindDropDownCombo: break;
+        default: return -1;
+    }
+    const ControlTemplate& before = tmpl.controls[index - 1];
+    return before.kind == KindLabel && before.text ? static_cast<int>(index - 1) : -1;
+}
+
 const MenuItemTemplate kMainMenu[] = {
     {u"File", u"Open", MenuOpen, false},
     {u"File", u"Save", MenuSave, false},

@@ -77,6 +77,12 @@ enum DialogId : int {
 
 const DialogTemplate* FindDialogTemplate(int id);
 
+// The static text that names control `index` of `tmpl` for assistive technology: the
+// label just before it in template order, as Windows pairs them in its own dialogs.
+// Edits and lists have one; -1 for a control that carries its own text (buttons,
+// check boxes, groups, labels) or has none.
+int LabelIndexOf(const DialogTemplate& tmpl, std::size_t index);
+
 struct MenuItemTemplate {
     const char16_t* menu;  // the top-level menu it belongs to
     const char16_t* text;  // nullptr for a separator

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <QAccessible>
 
 #include "qt/HiddenWindow.h"
 #include "platform/MessageSink.h"
@@ -34,6 +35,23 @@
 class DialogsTest : public QObject {
     Q_OBJECT
 
+    // What assistive technology would be told of texts, by any object.
+    static inline QStringList heardTexts;
+    static void Hear(QAccessibleEvent* event) {
+        switch (event->type()) {
+            case QAccessible::TextInserted:
+                heardTexts << static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+                break;
+            case QAccessible::TextRemoved:
+                heardTexts << static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+                break;
+            case QAccessible::TextUpdated:
+                heardTexts << static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+                break;
+            default: break;
+        }
+    }
+
     // Delivers what the hidden window posts and what it forwards in turn.
     static void Deliver() {
         QCoreApplication::sendPostedEvents();
@@ -44,6 +62,9 @@ private slots:
     void initTestCase() {
         UseFreshSettings();
         InstallEventPump();
+        // Before any dialog: the program's own handler passes events on to this one.
+        QAccessible::setActive(true);
+        QAccessible::installUpdateHandler(Hear);
     }
     void init() { ResetSharedState(); }
 
@@ -514,6 +535,89 @@ private slots:
         QDir(folder).removeRecursively();
     }
 
+    // Every control as a screen reader meets it: edits and lists named by the label
+    // before them in the template, buttons and boxes by their own text.
+    void every_dialogs_controls_have_the_role_and_name_a_screen_reader_reads() {
+        struct Case {
+            const char* dialog;
+            std::function<QWidget*()> make;
+            QStringList expected;  // "role name" of each control
+        };
+        const Case cases[] = {
+            {"login", [] { return new LoginDialog; },
+             {"text User name:", "text Password:", "combo Com port:", "combo Baud:", "button OK", "button Cancel"}},
+            {"password", [] { return new PasswordDialog; },
+             {"text Password:", "text New Password:", "text Re-enter new Password:", "button OK", "button Cancel"}},
+            {"help", [] { return new HelpDialog; }, {"text Help for ZL-Config"}},
+            {"main", [] { return new MainDialog; },
+             // The groups are below the controls they frame.
+             {"group Controller", "group Flash", "text Info:", "text Temperature [\u00b0C]:", "text Supply voltage [V]:", "text Error:",
+              "combo Mode:", "text Current [mA]:", "text Delay [\u00b5s]:", "text Time on [\u00b5s]:",
+              "text Cycle time [\u00b5s]:", "text Duty cycle [%]:", "button Start", "button Stop", "button Save",
+              "combo Trigger source:", "combo Trigger edge:", "combo Trigger out:",
+              "combo Ready out:", "check Auto start", "button Logout", "button Exit"}},
+        };
+        for (const Case& c : cases) {
+            std::unique_ptr<QWidget> dialog(c.make());
+            QStringList seen;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface* child = node->child(i);
+                    QString name = child->text(QAccessible::Name);
+                    // Tied to its label: a reader names it by that (on Linux a list's
+                    // own name is its value; readers take the label relation).
+                    const auto labels = child->relations(QAccessible::Label);
+                    const QString label = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+                    if (child->role() == QAccessible::ComboBox) name = label;
+                    if (child->role() == QAccessible::EditableText && !label.isEmpty() && label != name) name += QStringLiteral(" [") + label + ']';
+                    switch (child->role()) {
+                        case QAccessible::EditableText: seen << QStringLiteral("text ") + name; break;
+                        case QAccessible::ComboBox: seen << QStringLiteral("combo ") + name; break;
+                        case QAccessible::PushButton: seen << QStringLiteral("button ") + name; break;
+                        case QAccessible::CheckBox: seen << QStringLiteral("check ") + name; break;
+                        case QAccessible::Grouping: seen << QStringLiteral("group ") + name; break;
+                        case QAccessible::Client: walk(child); break;
+                        default: break;
+                    }
+                }
+            };
+            walk(QAccessible::queryAccessibleInterface(dialog.get()));
+            QVERIFY2(seen == c.expected, qPrintable(c.dialog + QStringLiteral(": ") + seen.join(QStringLiteral(" | "))));
+        }
+    }
+
+    // What is typed in a password field reaches no client on the accessibility bus;
+    // what is typed in a name does. The offscreen platform has no bridge, so the text
+    // events a line edit sends are handed to the installed handler as Qt would.
+    void password_fields_send_no_typed_text_to_assistive_technology() {
+        struct Field {
+            std::function<QWidget*()> make;
+            int id;
+            bool heard;
+        };
+        const Field fields[] = {
+            {[] { return new LoginDialog; }, IdUserName, true},
+            {[] { return new LoginDialog; }, IdPassword, false},
+            {[] { return new PasswordDialog; }, IdCurrentPassword, false},
+            {[] { return new PasswordDialog; }, IdNewPassword, false},
+            {[] { return new PasswordDialog; }, IdNewPasswordAgain, false},
+        };
+        for (const Field& field : fields) {
+            std::unique_ptr<QWidget> dialog(field.make());
+            QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::installUpdateHandler(handler);
+            auto* edit = FindControl<QLineEdit>(dialog.get(), field.id);
+            heardTexts.clear();
+            QAccessibleTextInsertEvent typed(edit, 0, QStringLiteral("zq9x"));
+            handler(&typed);
+            QAccessibleTextRemoveEvent erased(edit, 3, QStringLiteral("x"));
+            handler(&erased);
+            QAccessibleTextUpdateEvent replaced(edit, 0, QStringLiteral("zq9"), QStringLiteral("zq9x"));
+            handler(&replaced);
+            QCOMPARE(heardTexts.size(), field.heard ? 3 : 0);
+        }
+    }
+
     // A file's values beside the controller's, differences marked, through the same
     // checks as Open; nothing sent, nothing held.
     void compare_shows_the_files_values_beside_the_controllers() {
@@ -543,6 +647,12 @@ private slots:
         QVERIFY(table->item(3, 1)->data(Qt::UserRole).toBool());
         QVERIFY(!table->item(4, 1)->data(Qt::UserRole).toBool());  // Delay, blanks around
         QCOMPARE(table->item(5, 1)->text(), QStringLiteral("(none)"));  // TimeOn is not in it
+        // A screen reader hears which rows differ, not only sees them marked.
+        QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(cells->cellAt(3, column)->text(QAccessible::Description), QStringLiteral("differs"));
+            QCOMPARE(cells->cellAt(4, column)->text(QAccessible::Description), QString());
+        }
 
         write("<Mode>1&#10;FactorySettings</Mode>");
         CompareDialog refused(path);

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QStyleOptionGroupBox>
 #include <QtTest>
+#include <QAccessible>
 
 #include <sys/resource.h>
 
@@ -309,6 +310,56 @@ private slots:
         Edit(IdDelay)->setFocus();  // a real change of focus
         QVERIFY(ControlBlock.writeRequest);
         QCOMPARE(QByteArray(ControlBlock.pendingWriteText), QByteArray("6000"));
+    }
+
+    // What the program says back reaches a screen reader: the status bar holds a
+    // notification that shows with each status and Info text (Orca speaks one as it
+    // shows; the Orca trial on Xvfb hears it), and the unit going into error is said
+    // there too, while its field keeps the number.
+    void status_info_and_a_new_error_are_announced_in_the_status_bar() {
+        auto* bar = dialog->findChild<QStatusBar*>();
+        auto notice = [bar]() -> QString {
+            QAccessibleInterface* barNode = QAccessible::queryAccessibleInterface(bar);
+            for (int i = 0; i < barNode->childCount(); ++i) {
+                QAccessibleInterface* child = barNode->child(i);
+                if (child->role() == QAccessible::Notification) return child->text(QAccessible::Name);
+            }
+            return QStringLiteral("(no notification)");
+        };
+        LoggedOutValues();
+        SendSession(true);
+        SetStatusText(180, "set.xml");
+        SendParameter(MsgShowStatus, 0);
+        QCOMPARE(notice(), QStringLiteral("set.xml not saved"));
+        SetSessionText(SlotInfoLine, u"Firmware-Version ZL-500-40K 1.10");
+        SendParameter(MsgShowInfoLine, 0);
+        QCOMPARE(notice(), QStringLiteral("Firmware-Version ZL-500-40K 1.10"));
+        QCOMPARE(bar->currentMessage(), QStringLiteral("set.xml not saved"));
+        SetParameterText(ParamError, "1");
+        SendParameter(MsgRefreshParameter, ParamError);
+        QCOMPARE(bar->currentMessage(), QStringLiteral("The controller reports Error 1"));
+        QCOMPARE(notice(), QStringLiteral("The controller reports Error 1"));
+        QCOMPARE(Edit(IdError)->text(), QStringLiteral("1"));
+        SendParameter(MsgShowStatus, 0);
+        SendParameter(MsgRefreshParameter, ParamError);  // still 1: said once
+        QCOMPARE(bar->currentMessage(), QStringLiteral("set.xml not saved"));
+    }
+
+    // Logging out disables the controls one by one: the focus moves once, not from
+    // each to the next about to go.
+    void disabling_the_controls_moves_the_focus_once() {
+        LoggedOutValues();
+        SendSession(true);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        Control(IdMode)->setFocus();
+        QTRY_VERIFY(Control(IdMode)->hasFocus());
+        int moves = 0;
+        auto counter = connect(qApp, &QApplication::focusChanged, [&moves] { ++moves; });
+        SendSession(false);
+        disconnect(counter);
+        QCOMPARE(moves, 1);
+        QVERIFY(FindControl<QPushButton>(dialog, kIdCancel)->hasFocus());
     }
 
     // Under the template's controls, which keep their places: the window grows by the
