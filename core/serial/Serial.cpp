@@ -100,6 +100,12 @@ std::uint32_t CSerial::WireTimeLimit(std::uint32_t bytes) const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, kInfinite - 1));
 }
 
+std::uint32_t CSerial::WriteTimeLimit(std::uint32_t bytes) const {
+    constexpr std::uint32_t kStoppedAfterMs = 5000;
+    const std::uint32_t wire = WireTimeLimit(bytes);
+    return wire < kInfinite - kStoppedAfterMs ? wire + kStoppedAfterMs : kInfinite - 1;
+}
+
 template <typename Change>
 ErrorCode CSerial::ChangeLineState(Change change) {
     lastError = 0;
@@ -290,8 +296,10 @@ ErrorCode CSerial::Write(const void* data, std::uint32_t count, std::uint32_t* w
     *written = 0;
     // Closed, closing or ended: the line is not begun.
     if (!BeginWrite(count)) return Fail(kErrorInvalidHandle);
+    const WriteEnding ending{[](const void* self) { return static_cast<const CSerial*>(self)->Ending(); }, this,
+                             WireTimeLimit(count)};
     ErrorCode e = Transfer(record, timeout, [&](std::uint32_t limit) {
-        return PortWrite(portHandle, data, count, written, limit);
+        return PortWrite(portHandle, data, count, written, limit, &ending);
     });
     EndWrite(count);
     return e;

@@ -71,6 +71,11 @@ public:
     virtual ErrorCode Read(void* buffer, std::uint32_t count, std::uint32_t* read,
                            CompletionRecord* record, std::uint32_t timeout);
 
+    // How long a write of `bytes` may take before the device counts as stopped (flow
+    // control held for good, an adapter that takes no more): twice its time on the wire
+    // at the port's rate and a few seconds.
+    std::uint32_t WriteTimeLimit(std::uint32_t bytes) const;
+
     ErrorCode LastError() const { return lastError.load(); }
     bool IsOpen() const { return portHandle != nullptr; }
 
@@ -99,6 +104,10 @@ protected:
     void FinishOutput(std::unique_lock<std::mutex>& gate);
     // How long `bytes` may take on the wire at the port's baud rate.
     std::uint32_t WireTimeLimit(std::uint32_t bytes) const;
+    // Whether the program is ending: a write in flight then has only its line's time on
+    // the wire (as a close gives it) and is ended where it is after that. Asked by the
+    // writing thread while its write waits.
+    virtual bool Ending() const { return false; }
 
     std::atomic<ErrorCode> lastError{0};
     std::atomic<PortDevice*> portHandle{nullptr};  // read by observers on other threads

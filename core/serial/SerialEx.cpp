@@ -88,6 +88,20 @@ ErrorCode CSerialEx::Close() {
     return CSerial::Close();
 }
 
+ErrorCode CSerialEx::Write(const void* data, std::uint32_t count, std::uint32_t* written,
+                           CompletionRecord* record, std::uint32_t timeout) {
+    if (lineLost.load()) {
+        // Nothing begins on a line that is gone: each line would wait out its limit.
+        if (written) *written = 0;
+        return Fail(kErrorIoDevice);
+    }
+    const ErrorCode e = CSerial::Write(data, count, written, record, timeout);
+    // Flow control held for good, or an adapter that takes no more: as a hang-up,
+    // nothing more will come of this line.
+    if (e == kErrorTimeout) lineLost = true;
+    return e;
+}
+
 ErrorCode CSerialEx::ListenerLoop() {
     for (;;) {
         listenerEvent->Reset();

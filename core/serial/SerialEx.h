@@ -21,9 +21,15 @@ public:
     virtual ErrorCode OpenWithListener(const char16_t* name, std::uint32_t inQueue,
                                        std::uint32_t outQueue);
 
+    // A write the device did not take within its time limit leaves the line lost; on a
+    // lost line no write begins (kErrorIoDevice).
+    ErrorCode Write(const void* data, std::uint32_t count, std::uint32_t* written,
+                    CompletionRecord* record, std::uint32_t timeout) override;
+
     bool ListenerRunning() const { return listenerActive.load(); }
-    // The listener ended by itself: the device went away (a hang-up, an adapter
-    // pulled). Nothing more will arrive; cleared when the next listener starts.
+    // The device went away (a hang-up, an adapter pulled: the listener ended by
+    // itself) or stopped taking what is written. Nothing more will come of it; cleared
+    // when the next listener starts.
     bool LineLost() const { return lineLost.load(); }
 
 protected:

@@ -50,13 +50,12 @@ int PollTimeout(std::uint32_t timeoutMs, Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for `events` on the port, or for `cancelFd` (-1 for none); kErrorTimeout,
-// kErrorOperationAborted, a device error, or 0.
-ErrorCode WaitPort(PortDevice* device, short events, int cancelFd, std::uint32_t timeoutMs,
-                   Clock::time_point deadline) {
+// Waits up to pollMs (-1: no limit) for `events` on the port, or for `cancelFd` (-1 for
+// none); kErrorTimeout, kErrorOperationAborted, a device error, or 0.
+ErrorCode WaitPort(PortDevice* device, short events, int cancelFd, int pollMs) {
     for (;;) {
         pollfd p[2] = {{device->fd, events, 0}, {cancelFd, POLLIN, 0}};
-        int n = poll(p, cancelFd >= 0 ? 2 : 1, PollTimeout(timeoutMs, deadline));
+        int n = poll(p, cancelFd >= 0 ? 2 : 1, pollMs);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastErrno();
         if (n == 0) return kErrorTimeout;
@@ -74,15 +73,21 @@ Clock::time_point Deadline(std::uint32_t timeoutMs) {
 // Moves up to `count` bytes with `step` (a read or a write of what is left). With
 // `wait` it waits for the port to be `ready` until all are moved or the time-out runs
 // out; without, it returns with what could be moved at once. A write (`cancelable`)
-// also ends on PortCancelWrite.
+// also ends on PortCancelWrite and as `ending` says.
 template <typename Step>
 ErrorCode Transfer(PortDevice* device, std::uint32_t count, std::uint32_t* done,
-                   std::uint32_t timeoutMs, short ready, bool wait, bool cancelable, Step step) {
+                   std::uint32_t timeoutMs, short ready, bool wait, bool cancelable,
+                   const WriteEnding* ending, Step step) {
     Clock::time_point deadline = Deadline(timeoutMs);
+    EndingWatch watch(ending);
     std::uint32_t moved = 0;
     ErrorCode result = kErrorSuccess;
     while (moved < count) {
         if (cancelable && device->writesCancelled.load()) {
+            result = kErrorOperationAborted;
+            break;
+        }
+        if (watch.Over()) {
             result = kErrorOperationAborted;
             break;
         }
@@ -97,7 +102,15 @@ ErrorCode Transfer(PortDevice* device, std::uint32_t count, std::uint32_t* done,
             break;
         }
         if (!wait) break;
-        result = WaitPort(device, ready, cancelable ? device->cancelFd : -1, timeoutMs, deadline);
+        const int left = PollTimeout(timeoutMs, deadline);
+        if (left == 0) {
+            result = kErrorTimeout;
+            break;
+        }
+        const std::uint32_t slice = watch.Slice(left < 0 ? kInfinite : static_cast<std::uint32_t>(left));
+        result = WaitPort(device, ready, cancelable ? device->cancelFd : -1,
+                          slice == kInfinite ? -1 : static_cast<int>(slice));
+        if (result == kErrorTimeout) result = kErrorSuccess;  // the time left is judged above
         if (result != kErrorSuccess) break;
     }
     *done = moved;
@@ -262,14 +275,14 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
     auto* bytes = static_cast<unsigned char*>(buffer);
     // Nothing there reads 0 bytes on a raw tty; a hang-up shows as an error of the
     // read or of the wait.
-    return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads, false,
+    return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads, false, nullptr,
                     [&](std::uint32_t moved) { return read(device->fd, bytes + moved, count - moved); });
 }
 
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count,
-                    std::uint32_t* done, std::uint32_t timeoutMs) {
+                    std::uint32_t* done, std::uint32_t timeoutMs, const WriteEnding* ending) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    return Transfer(device, count, done, timeoutMs, POLLOUT, true, true,
+    return Transfer(device, count, done, timeoutMs, POLLOUT, true, true, ending,
                     [&](std::uint32_t moved) { return portOutputCalls.write(device->fd, bytes + moved, count - moved); });
 }
 
