@@ -121,5 +121,9 @@ ErrorCode PortQueuedOutput(PortDevice* device, std::uint32_t* bytes);
 // is left and gives kErrorTimeout.
 ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs);
 
-// Clears the line-error state; `errors` gets its bits.
+// Clears the line-error state; `errors` gets its bits (kLineError..., Serial.h): the
+// kinds seen since the last call.
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors);
+// After a failed event wait: whether the device is gone (a hang-up, a device that
+// refuses even to report its state), rather than a wait that failed once.
+bool PortGone(PortDevice* device);

@@ -28,6 +28,12 @@ constexpr std::uint32_t kEventBreak = 0x0040;   // EV_BREAK
 constexpr std::uint32_t kEventError = 0x0080;   // EV_ERR
 constexpr std::uint32_t kOpenEventMask = 0xC1;
 
+// Line errors as a port reports them (ClearCommError's bits).
+constexpr std::uint32_t kLineErrorOverflow = 0x0001;  // CE_RXOVER: the input queue was full
+constexpr std::uint32_t kLineErrorOverrun = 0x0002;   // CE_OVERRUN: the UART lost a byte
+constexpr std::uint32_t kLineErrorParity = 0x0004;    // CE_RXPARITY
+constexpr std::uint32_t kLineErrorFraming = 0x0008;   // CE_FRAME
+
 enum FlowMode : int { FlowNone = 0, FlowHardware = 1, FlowSoftware = 2 };
 enum ReadMode : int { ReadNonBlocking = 0, ReadBlocking = 1 };
 

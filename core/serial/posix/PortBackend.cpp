@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -19,11 +20,13 @@
 #include "platform/Event.h"
 #include "platform/Threading.h"
 #include "serial/Serial.h"
+#include "serial/posix/PortInput.h"
 #include "serial/posix/PortOutput.h"
 #include "serial/posix/Termios.h"
 
 struct PortDevice {
     int fd = -1;
+    unsigned long lineErrors[3] = {};  // the driver's counts at the last look
     int wakeFd = -1;
     int cancelFd = -1;  // readable once a write is cancelled
     std::atomic<bool> writesCancelled{false};
@@ -126,7 +129,17 @@ ErrorCode SetModemLine(int fd, int line, bool on) {
 }
 }  // namespace
 
+int LineErrorCounts(int fd, unsigned long counts[3]) {
+    serial_icounter_struct icount{};
+    if (ioctl(fd, TIOCGICOUNT, &icount) != 0) return -1;
+    counts[0] = static_cast<unsigned long>(icount.frame);
+    counts[1] = static_cast<unsigned long>(icount.parity);
+    counts[2] = static_cast<unsigned long>(icount.overrun) + static_cast<unsigned long>(icount.buf_overrun);
+    return 0;
+}
+
 PortOutputCalls portOutputCalls{::write, QueuedOutput, DiscardOutput, ::close};
+PortInputCalls portInputCalls{::poll, ::read, LineErrorCounts};
 
 ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     char path[4096];
@@ -158,6 +171,8 @@ ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     d->fd = fd;
     d->wakeFd = wakeFd;
     d->cancelFd = cancelFd;
+    // The driver counts from its own start: only what comes from now on is told.
+    (void)portInputCalls.lineErrors(fd, d->lineErrors);
     *device = d;
     return kErrorSuccess;
 }
@@ -251,7 +266,7 @@ ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* e
     for (;;) {
         pollfd p[2] = {{device->fd, static_cast<short>((mask & kEventRxChar) ? POLLIN : 0), 0},
                        {device->wakeFd, POLLIN, 0}};
-        int n = poll(p, 2, PollTimeout(timeoutMs, deadline));
+        int n = portInputCalls.poll(p, 2, PollTimeout(timeoutMs, deadline));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastErrno();
         if (n == 0) return kErrorTimeout;
@@ -276,7 +291,7 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
     // Nothing there reads 0 bytes on a raw tty; a hang-up shows as an error of the
     // read or of the wait.
     return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads, false, nullptr,
-                    [&](std::uint32_t moved) { return read(device->fd, bytes + moved, count - moved); });
+                    [&](std::uint32_t moved) { return portInputCalls.read(device->fd, bytes + moved, count - moved); });
 }
 
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count,
@@ -319,8 +334,29 @@ ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
     return kErrorSuccess;
 }
 
-ErrorCode PortClearErrors(PortDevice*, std::uint32_t* errors) {
-    // The tty driver reports no line-error bits apart from the data stream.
-    *errors = 0;
+ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors) {
+    unsigned long counts[3] = {};
+    if (portInputCalls.lineErrors(device->fd, counts) != 0) {
+        // A pseudo-terminal, or a driver that keeps no counts: no line errors to tell.
+        if (errno == ENOTTY || errno == EINVAL) {
+            *errors = 0;
+            return kErrorSuccess;
+        }
+        return LastErrno();
+    }
+    constexpr std::uint32_t kBits[3] = {kLineErrorFraming, kLineErrorParity, kLineErrorOverrun};
+    std::uint32_t seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (counts[i] != device->lineErrors[i]) seen |= kBits[i];
+        device->lineErrors[i] = counts[i];
+    }
+    *errors = seen;
     return kErrorSuccess;
+}
+
+bool PortGone(PortDevice* device) {
+    pollfd p{device->fd, 0, 0};
+    int n = poll(&p, 1, 0);
+    if (n < 0) return errno == EBADF;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

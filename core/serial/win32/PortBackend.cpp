@@ -12,6 +12,7 @@
 #include "platform/Event.h"
 #include "platform/Threading.h"
 #include "serial/Serial.h"
+#include "serial/win32/PortInput.h"
 #include "serial/win32/PortOutput.h"
 
 namespace {
@@ -33,6 +34,7 @@ BOOL ClosePort(HANDLE port) { return CloseHandle(port); }
 }  // namespace
 
 PortOutputCalls portOutputCalls{StartWrite, QueuedOutput, DiscardOutput, ClosePort};
+PortInputCalls portInputCalls{WaitCommEvent, GetOverlappedResult, ClearCommError};
 
 struct PortDevice {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -272,7 +274,7 @@ ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* e
     overlapped.hEvent = device->eventDone;
     ResetEvent(device->eventDone);
     DWORD occurred = 0;
-    if (!WaitCommEvent(device->handle, &occurred, &overlapped)) {
+    if (!portInputCalls.waitEvent(device->handle, &occurred, &overlapped)) {
         if (GetLastError() != ERROR_IO_PENDING) return LastError();
         HANDLE both[2] = {device->eventDone, device->wake};
         DWORD waited = WaitForMultipleObjects(2, both, FALSE, timeoutMs == kInfinite ? INFINITE : timeoutMs);
@@ -289,7 +291,7 @@ ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* e
             return e;
         }
         DWORD ignored = 0;
-        if (!GetOverlappedResult(device->handle, &overlapped, &ignored, FALSE)) return LastError();
+        if (!portInputCalls.waitResult(device->handle, &overlapped, &ignored, FALSE)) return LastError();
     }
     *events = occurred & mask;
     return kErrorSuccess;
@@ -376,7 +378,15 @@ ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors) {
     DWORD flags = 0;
     COMSTAT status{};
-    if (!ClearCommError(device->handle, &flags, &status)) return LastError();
+    if (!portInputCalls.clearErrors(device->handle, &flags, &status)) return LastError();
     *errors = flags;
     return kErrorSuccess;
+}
+
+bool PortGone(PortDevice* device) {
+    // A device pulled out refuses every call on its handle; one that fails a wait now
+    // and then still answers this.
+    DWORD flags = 0;
+    COMSTAT status{};
+    return !portInputCalls.clearErrors(device->handle, &flags, &status);
 }
