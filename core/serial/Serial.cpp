@@ -24,6 +24,7 @@ ErrorCode CSerial::Open(const char16_t* name, std::uint32_t inQueue, std::uint32
         lineBaud = PortGetState(device, &state) == kErrorSuccess ? state.baudRate : 0;
         portHandle = device;
         closing = false;
+        outputStopped = false;
     }
     if (overlapped) ioEvent = new ManualResetEvent;
     if (inQueue != 0 || outQueue != 0) {
@@ -84,10 +85,11 @@ void CSerial::FinishOutput(std::unique_lock<std::mutex>& gate) {
         PortCancelWrite(portHandle);
         writeDone.wait(gate, [this] { return writers == 0; });  // a cancelled write ends at once
     }
-    // Then what the driver holds: a driver may drop it at the close.
+    // Then what the driver holds: a driver may drop it at the close. A device that
+    // stopped taking a line sends none of it either.
     std::uint32_t queued = 0;
     if (PortQueuedOutput(portHandle, &queued) == kErrorSuccess) {
-        PortDrainOutput(portHandle, WireTimeLimit(queued));
+        PortDrainOutput(portHandle, outputStopped ? 0 : WireTimeLimit(queued));
     }
 }
 
@@ -301,6 +303,7 @@ ErrorCode CSerial::Write(const void* data, std::uint32_t count, std::uint32_t* w
     ErrorCode e = Transfer(record, timeout, [&](std::uint32_t limit) {
         return PortWrite(portHandle, data, count, written, limit, &ending);
     });
+    if (e == kErrorTimeout || e == kErrorOperationAborted) outputStopped = true;
     EndWrite(count);
     return e;
 }

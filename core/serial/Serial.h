@@ -128,5 +128,6 @@ private:
     std::uint32_t writingBytes = 0;  // their bytes
     bool closing = false;        // Close shut the gate on this open
     bool writesEnded = false;    // EndWrites shut it for good
+    std::atomic<bool> outputStopped{false};  // a write was ended before the device took it
     std::atomic<std::uint32_t> lineBaud{0};  // 0 until known
 };

@@ -129,6 +129,7 @@ ErrorCode SetModemLine(int fd, int line, bool on) {
 }
 }  // namespace
 
+namespace {
 int LineErrorCounts(int fd, unsigned long counts[3]) {
     serial_icounter_struct icount{};
     if (ioctl(fd, TIOCGICOUNT, &icount) != 0) return -1;
@@ -137,6 +138,7 @@ int LineErrorCounts(int fd, unsigned long counts[3]) {
     counts[2] = static_cast<unsigned long>(icount.overrun) + static_cast<unsigned long>(icount.buf_overrun);
     return 0;
 }
+}  // namespace
 
 PortOutputCalls portOutputCalls{::write, QueuedOutput, DiscardOutput, ::close};
 PortInputCalls portInputCalls{::poll, ::read, LineErrorCounts};
