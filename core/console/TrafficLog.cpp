@@ -61,6 +61,7 @@ void Keep(TrafficDirection direction, const char* text) {
     CopyText(line.text, sizeof line.text, text, sizeof line.text - 1);
     written.store(head + 1, std::memory_order_release);
 }
+
 // The port's line-error counts at the last note. The producer's own.
 CSerialEx::LineErrorCounts notedErrors;
 

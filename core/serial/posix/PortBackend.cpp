@@ -27,6 +27,7 @@
 struct PortDevice {
     int fd = -1;
     unsigned long lineErrors[3] = {};  // the driver's counts at the last look
+    bool lineCounters = true;          // false for a driver that keeps none (a pty)
     int wakeFd = -1;
     int cancelFd = -1;  // readable once a write is cancelled
     std::atomic<bool> writesCancelled{false};
@@ -174,7 +175,7 @@ ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     d->wakeFd = wakeFd;
     d->cancelFd = cancelFd;
     // The driver counts from its own start: only what comes from now on is told.
-    (void)portInputCalls.lineErrors(fd, d->lineErrors);
+    d->lineCounters = portInputCalls.lineErrors(fd, d->lineErrors) == 0 || (errno != ENOTTY && errno != EINVAL);
     *device = d;
     return kErrorSuccess;
 }
@@ -338,6 +339,11 @@ ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
 
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors) {
     unsigned long counts[3] = {};
+    // Asked after every event: a driver without counters is not asked again.
+    if (!device->lineCounters) {
+        *errors = 0;
+        return kErrorSuccess;
+    }
     if (portInputCalls.lineErrors(device->fd, counts) != 0) {
         // A pseudo-terminal, or a driver that keeps no counts: no line errors to tell.
         if (errno == ENOTTY || errno == EINVAL) {
