@@ -226,7 +226,9 @@ bool Write(const char* text, bool secret, bool prompted) {
     }
     NoteWritten(text, prompted);
     LogSent(text, secret);
-    const ErrorCode e = SerialPort.Write(text, static_cast<std::uint32_t>(std::strlen(text)), nullptr, nullptr, kInfinite);
+    // A port that takes no more (flow control held for good) ends the line as lost.
+    const auto length = static_cast<std::uint32_t>(std::strlen(text));
+    const ErrorCode e = SerialPort.Write(text, length, nullptr, nullptr, SerialPort.WriteTimeLimit(length));
     if (!FastDialogue()) SleepMs(100);
     return e == kErrorSuccess;
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/LocalTime.h"
+#include "serial/SerialReadln.h"
 #include "state/TextOps.h"
 
 namespace {
@@ -60,6 +61,26 @@ void Keep(TrafficDirection direction, const char* text) {
     CopyText(line.text, sizeof line.text, text, sizeof line.text - 1);
     written.store(head + 1, std::memory_order_release);
 }
+
+// The port's line-error counts at the last note. The producer's own.
+CSerialEx::LineErrorCounts notedErrors;
+
+// A noisy line raises framing, parity and overrun errors without ending the session:
+// the log tells where they came.
+void NoteLineErrors() {
+    const CSerialEx::LineErrorCounts now = SerialPort.LineErrors();
+    if (now.framing == notedErrors.framing && now.parity == notedErrors.parity &&
+        now.overrun == notedErrors.overrun) {
+        return;
+    }
+    char text[sizeof TrafficLine::text];
+    std::snprintf(text, sizeof text, "line errors: %llu framing, %llu parity, %llu overrun",
+                  static_cast<unsigned long long>(now.framing - notedErrors.framing),
+                  static_cast<unsigned long long>(now.parity - notedErrors.parity),
+                  static_cast<unsigned long long>(now.overrun - notedErrors.overrun));
+    notedErrors = now;
+    Keep(TrafficDirection::Note, text);
+}
 }  // namespace
 
 void MaskReceivedLine(const char* line, char* masked) {
@@ -86,6 +107,7 @@ void MaskReceivedLine(const char* line, char* masked) {
 }
 
 void LogSent(const char* text, bool secret) {
+    NoteLineErrors();
     char line[sizeof TrafficLine::text];
     CopyText(line, sizeof line, text, sizeof line - 1);
     std::size_t length = std::strlen(line);
@@ -98,6 +120,7 @@ void LogSent(const char* text, bool secret) {
 }
 
 void LogReceived(const char* line) {
+    NoteLineErrors();
     char masked[sizeof TrafficLine::text];
     MaskReceivedLine(line, masked);
     Keep(TrafficDirection::Received, masked);

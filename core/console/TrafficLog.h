@@ -19,7 +19,8 @@ struct TrafficLine {
 constexpr int kTrafficCapacity = 2048;
 
 // Worker side. `text` as written (a trailing line end is not kept); a secret one is
-// kept masked.
+// kept masked. Line errors the port counted since the last line (a noisy line) come
+// first, as a note ("line errors: 2 framing, 1 parity, 0 overrun").
 void LogSent(const char* text, bool secret);
 void LogReceived(const char* line);
 void LogNote(const char* text);

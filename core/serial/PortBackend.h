@@ -2,9 +2,12 @@
 // What the serial classes need of the operating system, one backend per platform
 // (serial/posix/ on Linux, picked by CMake). Every function returns a Windows error
 // code (0 is success) and leaves its out-parameters untouched on failure.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/ErrorCodes.h"
+#include "platform/Event.h"
 
 struct PortDevice;  // the open device; owned by the backend
 
@@ -57,13 +60,56 @@ ErrorCode PortWakeWaiter(PortDevice* device);
 ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* events,
                         std::uint32_t timeoutMs);
 
+// What may end a write before its time-out: once `ending` says so (asked at least
+// every 100 ms while the write waits), the write has graceMs more to finish and then
+// gives kErrorOperationAborted.
+struct WriteEnding {
+    bool (*ending)(const void* context) = nullptr;
+    const void* context = nullptr;
+    std::uint32_t graceMs = 0;
+};
+
 // Reads or writes up to `count` bytes. Non-blocking reads return what is there;
 // blocking reads and all writes wait up to timeoutMs for the whole count and give
-// kErrorTimeout when it runs out (`done` then holds what was transferred).
+// kErrorTimeout when it runs out (`done` then holds what was transferred). A write
+// also ends as `ending` (null for none) says.
+// A backend's watch over a write's WriteEnding.
+class EndingWatch {
+public:
+    explicit EndingWatch(const WriteEnding* ending) : ending_(ending && ending->ending ? ending : nullptr) {}
+    // True once the grace after the end was seen has run out.
+    bool Over() {
+        if (!ending_) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!seen_ && ending_->ending(ending_->context)) {
+            seen_ = true;
+            endBy_ = now + std::chrono::milliseconds(ending_->graceMs);
+        }
+        return seen_ && now >= endBy_;
+    }
+    // How long a wait of up to leftMs (kInfinite: no limit) may last before the next look.
+    std::uint32_t Slice(std::uint32_t leftMs) const {
+        if (!ending_) return leftMs;
+        std::uint32_t slice = kLookMs;
+        if (seen_) {
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                endBy_ - std::chrono::steady_clock::now());
+            slice = static_cast<std::uint32_t>(std::clamp<long long>(rest.count(), 0, kLookMs));
+        }
+        return std::min(leftMs, slice);
+    }
+
+private:
+    static constexpr std::uint32_t kLookMs = 100;
+    const WriteEnding* ending_;
+    bool seen_ = false;
+    std::chrono::steady_clock::time_point endBy_;
+};
+
 ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::uint32_t* done,
                    std::uint32_t timeoutMs);
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count,
-                    std::uint32_t* done, std::uint32_t timeoutMs);
+                    std::uint32_t* done, std::uint32_t timeoutMs, const WriteEnding* ending);
 
 // Ends a write in progress on another thread, and every later one on the device: it
 // gives kErrorOperationAborted at once (`done` holds what it moved). Only for a device
@@ -75,5 +121,9 @@ ErrorCode PortQueuedOutput(PortDevice* device, std::uint32_t* bytes);
 // is left and gives kErrorTimeout.
 ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs);
 
-// Clears the line-error state; `errors` gets its bits.
+// Clears the line-error state; `errors` gets its bits (kLineError..., Serial.h): the
+// kinds seen since the last call.
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors);
+// After a failed event wait: whether the device is gone (a hang-up, a device that
+// refuses even to report its state), rather than a wait that failed once.
+bool PortGone(PortDevice* device);

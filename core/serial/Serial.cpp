@@ -24,6 +24,7 @@ ErrorCode CSerial::Open(const char16_t* name, std::uint32_t inQueue, std::uint32
         lineBaud = PortGetState(device, &state) == kErrorSuccess ? state.baudRate : 0;
         portHandle = device;
         closing = false;
+        outputStopped = false;
     }
     if (overlapped) ioEvent = new ManualResetEvent;
     if (inQueue != 0 || outQueue != 0) {
@@ -84,10 +85,11 @@ void CSerial::FinishOutput(std::unique_lock<std::mutex>& gate) {
         PortCancelWrite(portHandle);
         writeDone.wait(gate, [this] { return writers == 0; });  // a cancelled write ends at once
     }
-    // Then what the driver holds: a driver may drop it at the close.
+    // Then what the driver holds: a driver may drop it at the close. A device that
+    // stopped taking a line sends none of it either.
     std::uint32_t queued = 0;
     if (PortQueuedOutput(portHandle, &queued) == kErrorSuccess) {
-        PortDrainOutput(portHandle, WireTimeLimit(queued));
+        PortDrainOutput(portHandle, outputStopped ? 0 : WireTimeLimit(queued));
     }
 }
 
@@ -98,6 +100,12 @@ std::uint32_t CSerial::WireTimeLimit(std::uint32_t bytes) const {
     const std::uint64_t baud = std::max<std::uint64_t>(lineBaud.load(), kSlowestBaud);
     const std::uint64_t ms = 2 * std::uint64_t{bytes} * 11 * 1000 / baud + 1000;
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, kInfinite - 1));
+}
+
+std::uint32_t CSerial::WriteTimeLimit(std::uint32_t bytes) const {
+    constexpr std::uint32_t kStoppedAfterMs = 5000;
+    const std::uint32_t wire = WireTimeLimit(bytes);
+    return wire < kInfinite - kStoppedAfterMs ? wire + kStoppedAfterMs : kInfinite - 1;
 }
 
 template <typename Change>
@@ -290,9 +298,12 @@ ErrorCode CSerial::Write(const void* data, std::uint32_t count, std::uint32_t* w
     *written = 0;
     // Closed, closing or ended: the line is not begun.
     if (!BeginWrite(count)) return Fail(kErrorInvalidHandle);
+    const WriteEnding ending{[](const void* self) { return static_cast<const CSerial*>(self)->Ending(); }, this,
+                             WireTimeLimit(count)};
     ErrorCode e = Transfer(record, timeout, [&](std::uint32_t limit) {
-        return PortWrite(portHandle, data, count, written, limit);
+        return PortWrite(portHandle, data, count, written, limit, &ending);
     });
+    if (e == kErrorTimeout || e == kErrorOperationAborted) outputStopped = true;
     EndWrite(count);
     return e;
 }

@@ -28,6 +28,12 @@ constexpr std::uint32_t kEventBreak = 0x0040;   // EV_BREAK
 constexpr std::uint32_t kEventError = 0x0080;   // EV_ERR
 constexpr std::uint32_t kOpenEventMask = 0xC1;
 
+// Line errors as a port reports them (ClearCommError's bits).
+constexpr std::uint32_t kLineErrorOverflow = 0x0001;  // CE_RXOVER: the input queue was full
+constexpr std::uint32_t kLineErrorOverrun = 0x0002;   // CE_OVERRUN: the UART lost a byte
+constexpr std::uint32_t kLineErrorParity = 0x0004;    // CE_RXPARITY
+constexpr std::uint32_t kLineErrorFraming = 0x0008;   // CE_FRAME
+
 enum FlowMode : int { FlowNone = 0, FlowHardware = 1, FlowSoftware = 2 };
 enum ReadMode : int { ReadNonBlocking = 0, ReadBlocking = 1 };
 
@@ -71,6 +77,11 @@ public:
     virtual ErrorCode Read(void* buffer, std::uint32_t count, std::uint32_t* read,
                            CompletionRecord* record, std::uint32_t timeout);
 
+    // How long a write of `bytes` may take before the device counts as stopped (flow
+    // control held for good, an adapter that takes no more): twice its time on the wire
+    // at the port's rate and a few seconds.
+    std::uint32_t WriteTimeLimit(std::uint32_t bytes) const;
+
     ErrorCode LastError() const { return lastError.load(); }
     bool IsOpen() const { return portHandle != nullptr; }
 
@@ -99,6 +110,10 @@ protected:
     void FinishOutput(std::unique_lock<std::mutex>& gate);
     // How long `bytes` may take on the wire at the port's baud rate.
     std::uint32_t WireTimeLimit(std::uint32_t bytes) const;
+    // Whether the program is ending: a write in flight then has only its line's time on
+    // the wire (as a close gives it) and is ended where it is after that. Asked by the
+    // writing thread while its write waits.
+    virtual bool Ending() const { return false; }
 
     std::atomic<ErrorCode> lastError{0};
     std::atomic<PortDevice*> portHandle{nullptr};  // read by observers on other threads
@@ -113,5 +128,6 @@ private:
     std::uint32_t writingBytes = 0;  // their bytes
     bool closing = false;        // Close shut the gate on this open
     bool writesEnded = false;    // EndWrites shut it for good
+    std::atomic<bool> outputStopped{false};  // a write was ended before the device took it
     std::atomic<std::uint32_t> lineBaud{0};  // 0 until known
 };

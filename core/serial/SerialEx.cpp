@@ -88,18 +88,62 @@ ErrorCode CSerialEx::Close() {
     return CSerial::Close();
 }
 
+ErrorCode CSerialEx::Write(const void* data, std::uint32_t count, std::uint32_t* written,
+                           CompletionRecord* record, std::uint32_t timeout) {
+    if (lineLost.load()) {
+        // Nothing begins on a line that is gone: each line would wait out its limit.
+        if (written) *written = 0;
+        return Fail(kErrorIoDevice);
+    }
+    const ErrorCode e = CSerial::Write(data, count, written, record, timeout);
+    // Flow control held for good, or an adapter that takes no more: as a hang-up,
+    // nothing more will come of this line.
+    if (e == kErrorTimeout) lineLost = true;
+    return e;
+}
+
+CSerialEx::LineErrorCounts CSerialEx::LineErrors() const {
+    LineErrorCounts counts;
+    counts.framing = framingErrors.load();
+    counts.parity = parityErrors.load();
+    counts.overrun = overrunErrors.load();
+    return counts;
+}
+
+std::uint32_t CSerialEx::TakeLineErrors() {
+    std::uint32_t errors = 0;
+    ErrorCode e = PortClearErrors(portHandle, &errors);
+    if (e != kErrorSuccess) {
+        lastError = e;
+        return 0;
+    }
+    if (errors & kLineErrorFraming) ++framingErrors;
+    if (errors & kLineErrorParity) ++parityErrors;
+    if (errors & (kLineErrorOverrun | kLineErrorOverflow)) ++overrunErrors;
+    return errors;
+}
+
 ErrorCode CSerialEx::ListenerLoop() {
+    int failedWaits = 0;
     for (;;) {
         listenerEvent->Reset();
         CompletionRecord record{listenerEvent};
         ErrorCode e = WaitForEvent(&record, kInfinite);
-        if (e != kErrorSuccess) return lastError;
+        if (stopRequested) return 0;
+        if (e != kErrorSuccess) {
+            // A driver fails a wait now and then: after a purge or a suspend, or after a
+            // line error until its errors are cleared (which this does). Only a device
+            // that is gone, or one that fails wait after wait, ends the line.
+            TakeLineErrors();
+            if (PortGone(portHandle) || ++failedWaits >= kMaxFailedWaits) return e;
+            for (unsigned ms = 0; ms < kFailedWaitPauseMs && !stopRequested; ms += 10) SleepMs(10);
+            continue;
+        }
+        failedWaits = 0;
         listenerEvent->Wait(kInfinite);
         if (stopRequested) return 0;
         std::uint32_t events = eventMask.load() & reportedEvents.exchange(0);
-        std::uint32_t errors = 0;
-        ErrorCode clear = PortClearErrors(portHandle, &errors);
-        if (clear != kErrorSuccess) lastError = clear;
+        std::uint32_t errors = TakeLineErrors();
         if (events != 0) HandlePortEvent(events, errors);
         if (stopRequested) return 0;
     }

@@ -24,6 +24,8 @@ ErrorCode CSerialReadln::Close() {
     return CSerialEx::Close();
 }
 
+bool CSerialReadln::Ending() const { return ControlBlock.quit.load(); }
+
 void CSerialReadln::HandlePortEvent(std::uint32_t, std::uint32_t) {
     for (;;) {
         unsigned char byte = 0;

@@ -43,6 +43,11 @@ public:
     // moved. A reader that paces itself by what arrives sleeps here instead of polling.
     bool WaitForInput(std::uint64_t seen, unsigned timeoutMs);
 
+protected:
+    // The program's port ends with the program: a write in flight at a quit has only its
+    // time on the wire.
+    bool Ending() const override;
+
 private:
     bool LineComplete();
     int TakeLineInto(char* buffer);

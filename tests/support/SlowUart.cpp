@@ -41,6 +41,11 @@ void SlowUart::Stall() {
     stalled_ = true;
 }
 
+std::size_t SlowUart::Taken() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return taken_;
+}
+
 bool SlowUart::WaitTaken(std::size_t bytes, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return taken_ >= bytes; });

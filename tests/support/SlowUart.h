@@ -25,6 +25,8 @@ public:
     void HoldAfter(std::size_t bytes, std::uint32_t holdMs);
     // Sends nothing more: what it holds stays in its FIFO.
     void Stall();
+    // Bytes taken in all.
+    std::size_t Taken();
     // Waits until `bytes` are taken in all; false when timeoutMs ran out.
     bool WaitTaken(std::size_t bytes, int timeoutMs);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -19,11 +20,14 @@
 #include "platform/Event.h"
 #include "platform/Threading.h"
 #include "serial/Serial.h"
+#include "serial/posix/PortInput.h"
 #include "serial/posix/PortOutput.h"
 #include "serial/posix/Termios.h"
 
 struct PortDevice {
     int fd = -1;
+    unsigned long lineErrors[3] = {};  // the driver's counts at the last look
+    bool lineCounters = true;          // false for a driver that keeps none (a pty)
     int wakeFd = -1;
     int cancelFd = -1;  // readable once a write is cancelled
     std::atomic<bool> writesCancelled{false};
@@ -50,13 +54,12 @@ int PollTimeout(std::uint32_t timeoutMs, Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for `events` on the port, or for `cancelFd` (-1 for none); kErrorTimeout,
-// kErrorOperationAborted, a device error, or 0.
-ErrorCode WaitPort(PortDevice* device, short events, int cancelFd, std::uint32_t timeoutMs,
-                   Clock::time_point deadline) {
+// Waits up to pollMs (-1: no limit) for `events` on the port, or for `cancelFd` (-1 for
+// none); kErrorTimeout, kErrorOperationAborted, a device error, or 0.
+ErrorCode WaitPort(PortDevice* device, short events, int cancelFd, int pollMs) {
     for (;;) {
         pollfd p[2] = {{device->fd, events, 0}, {cancelFd, POLLIN, 0}};
-        int n = poll(p, cancelFd >= 0 ? 2 : 1, PollTimeout(timeoutMs, deadline));
+        int n = poll(p, cancelFd >= 0 ? 2 : 1, pollMs);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastErrno();
         if (n == 0) return kErrorTimeout;
@@ -74,15 +77,21 @@ Clock::time_point Deadline(std::uint32_t timeoutMs) {
 // Moves up to `count` bytes with `step` (a read or a write of what is left). With
 // `wait` it waits for the port to be `ready` until all are moved or the time-out runs
 // out; without, it returns with what could be moved at once. A write (`cancelable`)
-// also ends on PortCancelWrite.
+// also ends on PortCancelWrite and as `ending` says.
 template <typename Step>
 ErrorCode Transfer(PortDevice* device, std::uint32_t count, std::uint32_t* done,
-                   std::uint32_t timeoutMs, short ready, bool wait, bool cancelable, Step step) {
+                   std::uint32_t timeoutMs, short ready, bool wait, bool cancelable,
+                   const WriteEnding* ending, Step step) {
     Clock::time_point deadline = Deadline(timeoutMs);
+    EndingWatch watch(ending);
     std::uint32_t moved = 0;
     ErrorCode result = kErrorSuccess;
     while (moved < count) {
         if (cancelable && device->writesCancelled.load()) {
+            result = kErrorOperationAborted;
+            break;
+        }
+        if (watch.Over()) {
             result = kErrorOperationAborted;
             break;
         }
@@ -97,7 +106,15 @@ ErrorCode Transfer(PortDevice* device, std::uint32_t count, std::uint32_t* done,
             break;
         }
         if (!wait) break;
-        result = WaitPort(device, ready, cancelable ? device->cancelFd : -1, timeoutMs, deadline);
+        const int left = PollTimeout(timeoutMs, deadline);
+        if (left == 0) {
+            result = kErrorTimeout;
+            break;
+        }
+        const std::uint32_t slice = watch.Slice(left < 0 ? kInfinite : static_cast<std::uint32_t>(left));
+        result = WaitPort(device, ready, cancelable ? device->cancelFd : -1,
+                          slice == kInfinite ? -1 : static_cast<int>(slice));
+        if (result == kErrorTimeout) result = kErrorSuccess;  // the time left is judged above
         if (result != kErrorSuccess) break;
     }
     *done = moved;
@@ -113,7 +130,19 @@ ErrorCode SetModemLine(int fd, int line, bool on) {
 }
 }  // namespace
 
+namespace {
+int LineErrorCounts(int fd, unsigned long counts[3]) {
+    serial_icounter_struct icount{};
+    if (ioctl(fd, TIOCGICOUNT, &icount) != 0) return -1;
+    counts[0] = static_cast<unsigned long>(icount.frame);
+    counts[1] = static_cast<unsigned long>(icount.parity);
+    counts[2] = static_cast<unsigned long>(icount.overrun) + static_cast<unsigned long>(icount.buf_overrun);
+    return 0;
+}
+}  // namespace
+
 PortOutputCalls portOutputCalls{::write, QueuedOutput, DiscardOutput, ::close};
+PortInputCalls portInputCalls{::poll, ::read, LineErrorCounts};
 
 ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     char path[4096];
@@ -145,6 +174,8 @@ ErrorCode PortOpen(const char16_t* name, PortDevice** device) {
     d->fd = fd;
     d->wakeFd = wakeFd;
     d->cancelFd = cancelFd;
+    // The driver counts from its own start: only what comes from now on is told.
+    d->lineCounters = portInputCalls.lineErrors(fd, d->lineErrors) == 0 || (errno != ENOTTY && errno != EINVAL);
     *device = d;
     return kErrorSuccess;
 }
@@ -238,7 +269,7 @@ ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* e
     for (;;) {
         pollfd p[2] = {{device->fd, static_cast<short>((mask & kEventRxChar) ? POLLIN : 0), 0},
                        {device->wakeFd, POLLIN, 0}};
-        int n = poll(p, 2, PollTimeout(timeoutMs, deadline));
+        int n = portInputCalls.poll(p, 2, PollTimeout(timeoutMs, deadline));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return LastErrno();
         if (n == 0) return kErrorTimeout;
@@ -262,14 +293,14 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
     auto* bytes = static_cast<unsigned char*>(buffer);
     // Nothing there reads 0 bytes on a raw tty; a hang-up shows as an error of the
     // read or of the wait.
-    return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads, false,
-                    [&](std::uint32_t moved) { return read(device->fd, bytes + moved, count - moved); });
+    return Transfer(device, count, done, timeoutMs, POLLIN, device->blockingReads, false, nullptr,
+                    [&](std::uint32_t moved) { return portInputCalls.read(device->fd, bytes + moved, count - moved); });
 }
 
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count,
-                    std::uint32_t* done, std::uint32_t timeoutMs) {
+                    std::uint32_t* done, std::uint32_t timeoutMs, const WriteEnding* ending) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    return Transfer(device, count, done, timeoutMs, POLLOUT, true, true,
+    return Transfer(device, count, done, timeoutMs, POLLOUT, true, true, ending,
                     [&](std::uint32_t moved) { return portOutputCalls.write(device->fd, bytes + moved, count - moved); });
 }
 
@@ -306,8 +337,34 @@ ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
     return kErrorSuccess;
 }
 
-ErrorCode PortClearErrors(PortDevice*, std::uint32_t* errors) {
-    // The tty driver reports no line-error bits apart from the data stream.
-    *errors = 0;
+ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors) {
+    unsigned long counts[3] = {};
+    // Asked after every event: a driver without counters is not asked again.
+    if (!device->lineCounters) {
+        *errors = 0;
+        return kErrorSuccess;
+    }
+    if (portInputCalls.lineErrors(device->fd, counts) != 0) {
+        // A pseudo-terminal, or a driver that keeps no counts: no line errors to tell.
+        if (errno == ENOTTY || errno == EINVAL) {
+            *errors = 0;
+            return kErrorSuccess;
+        }
+        return LastErrno();
+    }
+    constexpr std::uint32_t kBits[3] = {kLineErrorFraming, kLineErrorParity, kLineErrorOverrun};
+    std::uint32_t seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (counts[i] != device->lineErrors[i]) seen |= kBits[i];
+        device->lineErrors[i] = counts[i];
+    }
+    *errors = seen;
     return kErrorSuccess;
+}
+
+bool PortGone(PortDevice* device) {
+    pollfd p{device->fd, 0, 0};
+    int n = poll(&p, 1, 0);
+    if (n < 0) return errno == EBADF;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/Event.h"
 #include "platform/Threading.h"
 #include "serial/Serial.h"
+#include "serial/win32/PortInput.h"
 #include "serial/win32/PortOutput.h"
 
 namespace {
@@ -33,6 +34,7 @@ BOOL ClosePort(HANDLE port) { return CloseHandle(port); }
 }  // namespace
 
 PortOutputCalls portOutputCalls{StartWrite, QueuedOutput, DiscardOutput, ClosePort};
+PortInputCalls portInputCalls{WaitCommEvent, GetOverlappedResult, ClearCommError};
 
 struct PortDevice {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -55,19 +57,39 @@ HANDLE OpenDevice(const char16_t* name) {
                        FILE_FLAG_OVERLAPPED, nullptr);
 }
 
+// Milliseconds left of timeoutMs since `start`, kInfinite for no limit.
+std::uint32_t TimeLeft(std::uint32_t timeoutMs, ULONGLONG start) {
+    if (timeoutMs == kInfinite) return kInfinite;
+    ULONGLONG spent = GetTickCount64() - start;
+    return spent >= timeoutMs ? 0 : static_cast<std::uint32_t>(timeoutMs - spent);
+}
+
 // Waits for an overlapped operation started on `event`: its result with the bytes
 // moved, or kErrorTimeout once timeoutMs ran out, or kErrorOperationAborted once
-// `cancel` (null for none) is set; then it is cancelled, and what it moved until then
-// is in `done`.
+// `cancel` (null for none) is set or `watch` (null for none) says the write's time is
+// over; then it is cancelled, and what it moved until then is in `done`.
 ErrorCode Complete(PortDevice* device, OVERLAPPED* overlapped, DWORD* done, std::uint32_t timeoutMs,
-                   HANDLE cancel) {
+                   HANDLE cancel, EndingWatch* watch) {
     HANDLE events[2] = {overlapped->hEvent, cancel};
-    DWORD waited = WaitForMultipleObjects(cancel ? 2 : 1, events, FALSE,
-                                          timeoutMs == kInfinite ? INFINITE : timeoutMs);
+    const ULONGLONG start = GetTickCount64();
+    DWORD waited = WAIT_TIMEOUT;
+    ErrorCode e = kErrorSuccess;
+    for (;;) {
+        if (watch && watch->Over()) {
+            e = kErrorOperationAborted;
+            break;
+        }
+        const std::uint32_t left = TimeLeft(timeoutMs, start);
+        const std::uint32_t slice = watch ? watch->Slice(left) : left;
+        waited = WaitForMultipleObjects(cancel ? 2 : 1, events, FALSE, slice == kInfinite ? INFINITE : slice);
+        if (waited == WAIT_OBJECT_0) break;
+        if (waited == WAIT_TIMEOUT && TimeLeft(timeoutMs, start) != 0) continue;  // a look at `watch`
+        e = waited == WAIT_TIMEOUT          ? kErrorTimeout
+            : waited == WAIT_OBJECT_0 + 1 ? kErrorOperationAborted
+                                          : LastError();
+        break;
+    }
     if (waited != WAIT_OBJECT_0) {
-        ErrorCode e = waited == WAIT_TIMEOUT          ? kErrorTimeout
-                      : waited == WAIT_OBJECT_0 + 1 ? kErrorOperationAborted
-                                                    : LastError();
         CancelIo(device->handle);
         GetOverlappedResult(device->handle, overlapped, done, TRUE);
         return e;
@@ -79,21 +101,14 @@ ErrorCode Complete(PortDevice* device, OVERLAPPED* overlapped, DWORD* done, std:
 // Starts ReadFile or WriteFile and sees it through.
 template <typename Start>
 ErrorCode Transfer(PortDevice* device, HANDLE event, DWORD* done, std::uint32_t timeoutMs, HANDLE cancel,
-                   Start start) {
+                   EndingWatch* watch, Start start) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
     ResetEvent(event);
     *done = 0;
     if (start(&overlapped)) return GetOverlappedResult(device->handle, &overlapped, done, FALSE) ? 0 : LastError();
     if (GetLastError() != ERROR_IO_PENDING) return LastError();
-    return Complete(device, &overlapped, done, timeoutMs, cancel);
-}
-
-// Milliseconds left of timeoutMs since `start`, kInfinite for no limit.
-std::uint32_t TimeLeft(std::uint32_t timeoutMs, ULONGLONG start) {
-    if (timeoutMs == kInfinite) return kInfinite;
-    ULONGLONG spent = GetTickCount64() - start;
-    return spent >= timeoutMs ? 0 : static_cast<std::uint32_t>(timeoutMs - spent);
+    return Complete(device, &overlapped, done, timeoutMs, cancel, watch);
 }
 
 // A read or write time-out with an error of its own on some systems (wine reports
@@ -259,7 +274,7 @@ ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* e
     overlapped.hEvent = device->eventDone;
     ResetEvent(device->eventDone);
     DWORD occurred = 0;
-    if (!WaitCommEvent(device->handle, &occurred, &overlapped)) {
+    if (!portInputCalls.waitEvent(device->handle, &occurred, &overlapped)) {
         if (GetLastError() != ERROR_IO_PENDING) return LastError();
         HANDLE both[2] = {device->eventDone, device->wake};
         DWORD waited = WaitForMultipleObjects(2, both, FALSE, timeoutMs == kInfinite ? INFINITE : timeoutMs);
@@ -276,7 +291,7 @@ ErrorCode PortWaitEvent(PortDevice* device, std::uint32_t mask, std::uint32_t* e
             return e;
         }
         DWORD ignored = 0;
-        if (!GetOverlappedResult(device->handle, &overlapped, &ignored, FALSE)) return LastError();
+        if (!portInputCalls.waitResult(device->handle, &overlapped, &ignored, FALSE)) return LastError();
     }
     *events = occurred & mask;
     return kErrorSuccess;
@@ -298,7 +313,7 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
         }
     }
     DWORD moved = 0;
-    ErrorCode e = Transfer(device, device->readDone, &moved, timeoutMs, nullptr, [&](OVERLAPPED* overlapped) {
+    ErrorCode e = Transfer(device, device->readDone, &moved, timeoutMs, nullptr, nullptr, [&](OVERLAPPED* overlapped) {
         return ReadFile(device->handle, buffer, wanted, nullptr, overlapped);
     });
     *done = moved;
@@ -306,15 +321,16 @@ ErrorCode PortRead(PortDevice* device, void* buffer, std::uint32_t count, std::u
 }
 
 ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count, std::uint32_t* done,
-                    std::uint32_t timeoutMs) {
+                    std::uint32_t timeoutMs, const WriteEnding* ending) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     const ULONGLONG start = GetTickCount64();
+    EndingWatch watch(ending);
     std::uint32_t total = 0;
     ErrorCode e = kErrorSuccess;
     // A driver may complete a request with part of it (a write time-out, a full FIFO):
     // the rest follows, or the line would stay cut.
     while (total < count) {
-        if (WaitForSingleObject(device->writeCancel, 0) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(device->writeCancel, 0) == WAIT_OBJECT_0 || watch.Over()) {
             e = kErrorOperationAborted;
             break;
         }
@@ -324,7 +340,7 @@ ErrorCode PortWrite(PortDevice* device, const void* data, std::uint32_t count, s
             break;
         }
         DWORD moved = 0;
-        e = Transfer(device, device->writeDone, &moved, left, device->writeCancel, [&](OVERLAPPED* overlapped) {
+        e = Transfer(device, device->writeDone, &moved, left, device->writeCancel, &watch, [&](OVERLAPPED* overlapped) {
             return portOutputCalls.write(device->handle, bytes + total, count - total, overlapped);
         });
         total += moved;
@@ -362,7 +378,15 @@ ErrorCode PortDrainOutput(PortDevice* device, std::uint32_t timeoutMs) {
 ErrorCode PortClearErrors(PortDevice* device, std::uint32_t* errors) {
     DWORD flags = 0;
     COMSTAT status{};
-    if (!ClearCommError(device->handle, &flags, &status)) return LastError();
+    if (!portInputCalls.clearErrors(device->handle, &flags, &status)) return LastError();
     *errors = flags;
     return kErrorSuccess;
+}
+
+bool PortGone(PortDevice* device) {
+    // A device pulled out refuses every call on its handle; one that fails a wait now
+    // and then still answers this.
+    DWORD flags = 0;
+    COMSTAT status{};
+    return !portInputCalls.clearErrors(device->handle, &flags, &status);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -143,4 +144,52 @@ TEST(WholeLine, a_quit_keeps_the_console_line_in_flight_and_sends_no_other) {
     worker.join();
     ControlBlock.quit = false;
     EXPECT_EQ(FarEnd(wire), kLine);
+}
+
+// A device that takes a few bytes of a console line and then nothing (flow control held
+// for good, an adapter that stopped): the write ends after the line's time limit as a
+// lost line, or about a second after a quit, and the port closes at once, dropping
+// what the device holds. The worker would otherwise wait for ever, and with it Exit,
+// SIGTERM and a logout.
+TEST(WholeLine, a_console_line_the_port_never_takes_ends_the_write) {
+    struct Case {
+        const char* what;
+        bool quit;
+        std::chrono::seconds within;  // from the quit, else from the start
+    };
+    const Case cases[] = {
+        {"the line's time runs out", false, std::chrono::seconds(30)},
+        {"a quit", true, std::chrono::seconds(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BareLine wire;
+        SlowUart uart{4, 2};
+        ASSERT_EQ(SerialPort.OpenWithListener(wire.DeviceName().c_str(), 0, 0), 0);
+        ASSERT_EQ(SerialPort.SetLineSettings(9600, 8, 0, 0), 0);
+        uart.Stall();  // it takes a FIFO's worth and sends nothing
+        std::atomic<bool> written{false};
+        std::thread worker([&] {
+            WriteToConsole(kLine.c_str());
+            written = true;
+        });
+        ASSERT_TRUE(uart.WaitTaken(4, 5000));
+        Clock::time_point start = Clock::now();
+        if (c.quit) ControlBlock.quit = true;
+        while (!written && Clock::now() - start < c.within) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(written) << "the write still waits";
+        if (!written) SerialPort.Close();  // a close ends a stopped write
+        worker.join();
+        EXPECT_EQ(SerialPort.LineLost(), !c.quit);
+        // The port closes at once: what the device holds of a line it stopped taking
+        // goes nowhere.
+        const Clock::time_point closing = Clock::now();
+        SerialPort.Close();
+        EXPECT_LT(Clock::now() - closing, std::chrono::milliseconds(800));
+        if (c.quit) {
+            EXPECT_LT(Clock::now() - start, c.within);
+        }
+        ControlBlock.quit = false;
+        EXPECT_EQ(FarEnd(wire), "");
+    }
 }

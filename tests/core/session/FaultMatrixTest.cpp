@@ -20,6 +20,7 @@
 #include "core/session/SessionFixture.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
+#include "support/SlowUart.h"
 
 namespace {
 enum class Action { LogIn, Idle, Write, LoadFile, ChangePassword, FactoryReset };
@@ -272,3 +273,34 @@ const CutLoadCase kCutLoadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Session, CutLoad, ::testing::Combine(::testing::ValuesIn(kCutLoadCases), ::testing::Bool()),
                          PacedName<CutLoadCase>);
+
+namespace {
+class StoppedPort : public SessionTest, public ::testing::WithParamInterface<bool> {};
+}  // namespace
+
+// A port that takes a few bytes of a line and then nothing more (hardware flow control
+// held for good, an adapter that stopped taking bytes) ends the session as a lost line,
+// once the line's time limit ran out, and quitting afterwards is prompt.
+TEST_P(StoppedPort, a_write_the_port_never_finishes_ends_the_session_as_a_lost_line) {
+    SlowUart uart{64, 0};  // before the port opens: it serves the first port written to
+    ChooseFastDialogue(GetParam());
+    StartWorker();
+    const int loginDialogs = sink.Count(MsgCreateLogin);
+    LogIn();
+    ASSERT_TRUE(WaitUntil([&] { return CountCommand("/Status/Temperature ") >= 2; }, 10000));
+    ASSERT_TRUE(WaitIdle());
+    const std::size_t noticesBefore = Notices().size();
+    uart.HoldAfter(uart.Taken() + 3, kInfinite);
+    ASSERT_TRUE(SubmitParameterWrite(ParamCurrent, "5000"));
+
+    EXPECT_TRUE(EndsAtLoginDialog(loginDialogs + 1));
+    std::vector<std::string> shown = Notices();
+    shown.erase(shown.begin(), shown.begin() + static_cast<long>(noticesBefore));
+    EXPECT_EQ(shown, std::vector<std::string>{kLost});
+    auto start = std::chrono::steady_clock::now();
+    Quit();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, StoppedPort, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "fast" : "paced"; });
