@@ -50,6 +50,7 @@ class Window : public MainWindowView {
 public:
     void EnableMenuItem(int, bool) override {}
     void ShowStatus(const char16_t* text, const char16_t*) override { status = Utf8Of(text); }
+    void Announce(const char16_t*) override {}
     void ShowPortInUse(const char16_t*) override {}
     void ShowWindow(int) override {}
     void ShowComparison(const std::string&) override {}
