@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/ReplyReader.h"
+#include "console/LineKinds.h"
 #include "console/TrafficLog.h"
 #include "platform/Threading.h"
 #include "resources/StringTable.h"

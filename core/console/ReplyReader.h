@@ -4,42 +4,10 @@
 // out of a "<VAL>" line, and bring the console to a fresh prompt before sending one
 // command. Every wait is bounded; nothing the controller sends can overrun a buffer.
 
-// What a console line is, tested in this order; the first match counts.
-enum ReplyCode : int {
-    ReplyLogin = 0,
-    ReplyPassword = 1,
-    ReplyFirmwareVersion = 2,
-    ReplyPrompt = 3,
-    ReplyValue = 4,
-    ReplyDirEntry = 5,
-    ReplyExeEntry = 6,
-    ReplyFileEntry = 7,
-    ReplyHelp = 8,
-    ReplyChangingPassword = 9,
-    ReplyEnterOldPassword = 10,
-    ReplyEnterNewPassword = 11,
-    ReplyReenterNewPassword = 12,
-    ReplyPasswordsMismatch = 13,
-    ReplyDirectoryListing = 14,
-    ReplyValueNotAccepted = 15,
-    ReplyReadOnly = 16,
-    ReplyAccessDenied = 17,
-    ReplyAccessToDenied = 18,
-    ReplyDirectoryUnknown = 19,
-    ReplyCommandUnknown = 20,
-    ReplyEntryUnknown = 21,
-    ReplyOutOfRange = 22,
-    ReplyErrorOpening = 23,
-    ReplyReboot = 24,
-    ReplyOther = 25,
-    ReplyNone = 26,
-};
+#include "console/LineKinds.h"
 
 // The line end of everything sent: a line feed alone.
 extern const char LineEnd[];
-
-// Pure classification of one line.
-ReplyCode ClassifyLine(const char* line);
 
 // Waits up to waitRounds + 1 steps of 10 ms for a complete line (fewer once the
 // program is ending or the line is lost), leaves it in ConsoleLine and classifies it.
