@@ -108,6 +108,26 @@ const ControllerRequest kControllerRequests[] = {
          int count = int(Number(a[1])), lost = int(Number(a[2]));
          return Console(sim, [&](ControllerConsole& c) { c.LoseCommandsAfter(line, count, lost); });
      }},
+    {"lose-lines-after", 3,
+     [](SimulatedController& sim, const Words& a) {
+         std::string line = Bytes(a[0]);
+         int count = int(Number(a[1])), lost = int(Number(a[2]));
+         return Console(sim, [&](ControllerConsole& c) { c.LoseLinesAfter(line, count, lost); });
+     }},
+    {"password-echo", 1,
+     [](SimulatedController& sim, const Words& a) {
+         const std::string how = a[0];
+         if (how != "clear" && how != "stars" && how != "none") throw std::invalid_argument("not an echo: " + how);
+         const auto echo = how == "stars"  ? ControllerConsole::PasswordEcho::Stars
+                           : how == "none" ? ControllerConsole::PasswordEcho::None
+                                           : ControllerConsole::PasswordEcho::Clear;
+         return Console(sim, [&](ControllerConsole& c) { c.SetPasswordEcho(echo); });
+     }},
+    {"slow-answer", 1,
+     [](SimulatedController& sim, const Words& a) {
+         int ms = int(Number(a[0]));
+         return Console(sim, [&](ControllerConsole& c) { c.SetSlowAnswer(ms); });
+     }},
     {"slow-prompt", 1,
      [](SimulatedController& sim, const Words& a) {
          int ms = int(Number(a[0]));

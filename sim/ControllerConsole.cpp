@@ -116,6 +116,10 @@ std::string ControllerConsole::Prompt() const {
 
 void ControllerConsole::Receive(unsigned char byte, std::vector<ConsoleOutput>& out) {
     if (silent_) return;
+    if (atLineStart_ && byte == '\n' && loseEmpty_ && loseAfterLeft_ == 0 && lostLeft_ > 0) {
+        --lostLeft_;
+        return;
+    }
     if (atLineStart_ && byte != '\n') {
         garbleLine_ = garbleLeft_ > 0;
         lostLine_ = loseAfterLeft_ == 0 && lostLeft_ > 0;
@@ -142,12 +146,16 @@ void ControllerConsole::Receive(unsigned char byte, std::vector<ConsoleOutput>& 
     char echoed = static_cast<char>(byte);
     // A garbled echo swaps the case of letters: the command no longer shows in it.
     if (garbleLine_ && std::isalpha(byte)) echoed = static_cast<char>(byte ^ 0x20);
-    out.push_back({std::string(1, echoed), 0});
+    const bool password = state_ == State::AwaitPassword || state_ == State::SuPassword ||
+                          state_ == State::PasswdOld || state_ == State::PasswdNew || state_ == State::PasswdAgain;
+    if (password && passwordEcho_ == PasswordEcho::Stars) echoed = '*';
+    if (!password || passwordEcho_ != PasswordEcho::None) out.push_back({std::string(1, echoed), 0});
     if (byte != '\r' && lineBuffer_.size() < 512) lineBuffer_ += static_cast<char>(byte);
 }
 
 void ControllerConsole::ProcessLine(const std::string& line, std::vector<ConsoleOutput>& out) {
     std::string reply;
+    int answerDelay = 0;
     if (noisePending_ && !line.empty()) {
         reply += std::string("\0\xff\xff", 3) + std::string(300, 'N') + "\r\n";
         noisePending_ = false;
@@ -205,6 +213,7 @@ void ControllerConsole::ProcessLine(const std::string& line, std::vector<Console
                 reply += Prompt();
                 break;
             }
+            answerDelay = slowAnswerMs_;
             ++commands_;
             if (rebootAt_ > 0 && commands_ >= rebootAt_) {
                 rebootAt_ = 0;
@@ -220,11 +229,11 @@ void ControllerConsole::ProcessLine(const std::string& line, std::vector<Console
     if (loseAfterLeft_ > 0 && line == loseAfterLine_) --loseAfterLeft_;
     // Every answer ends with a prompt; a slow unit takes its time over the last blank.
     if (slowPromptMs_ > 0 && !reply.empty() && reply.back() == ' ') {
-        out.push_back({reply.substr(0, reply.size() - 1), 0});
+        out.push_back({reply.substr(0, reply.size() - 1), answerDelay});
         out.push_back({" ", slowPromptMs_});
         return;
     }
-    out.push_back({reply, 0});
+    out.push_back({reply, answerDelay});
 }
 
 void ControllerConsole::RunCommand(const std::string& line, std::string& reply,

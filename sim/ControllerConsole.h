@@ -45,7 +45,19 @@ public:
         loseAfterLine_ = line;
         loseAfterLeft_ = count;
         lostLeft_ = lost;
+        loseEmpty_ = false;
     }
+    // The same, and empty lines are lost as well (a unit busy past a line typed).
+    void LoseLinesAfter(const std::string& line, int count, int lost) {
+        LoseCommandsAfter(line, count, lost);
+        loseEmpty_ = true;
+    }
+    // How a password typed at its prompt is echoed: as typed, as stars, or not at all.
+    enum class PasswordEcho { Clear, Stars, None };
+    void SetPasswordEcho(PasswordEcho echo) { passwordEcho_ = echo; }
+    // Each command's answer comes `ms` after its line (0: at once); empty lines and
+    // the login are answered at once.
+    void SetSlowAnswer(int ms) { slowAnswerMs_ = ms; }
     // Each prompt's closing blank comes `ms` after the rest of it (0: at once).
     void SetSlowPrompt(int ms) { slowPromptMs_ = ms; }
     bool HangUpDue() const { return hangUpAt_ > 0 && commands_ >= hangUpAt_; }
@@ -103,6 +115,9 @@ private:
     int lostLeft_ = 0;
     bool lostLine_ = false;
     int slowPromptMs_ = 0;
+    bool loseEmpty_ = false;
+    PasswordEcho passwordEcho_ = PasswordEcho::Clear;
+    int slowAnswerMs_ = 0;
     long degreesPerRead_ = 0;
     long millivoltsPerRead_ = 0;
     long errorAt_ = 0;

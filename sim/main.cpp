@@ -32,6 +32,9 @@ const char kUsage[] =
     "  --hangup-after-bytes N        hang up once N bytes have arrived and been answered\n"
     "  --reboot-after N              answer the Nth command with \"Reboot...\"\n"
     "  --slow-prompt MS              print each prompt's closing blank MS milliseconds late\n"
+    "  --slow-answer MS              answer each command MS milliseconds after its line\n"
+    "  --password-echo HOW           echo a password as typed (clear, the default), as\n"
+    "                                stars (stars) or not at all (none)\n"
     "  --receive-buffer N            of what is typed while it prints an answer, keep N bytes\n"
     "                                and lose the rest (a small receive buffer)\n"
     "  --chatter MS                  print a line every MS milliseconds, unasked\n"
@@ -65,7 +68,8 @@ int Serve(int argc, char** argv) {
     unsigned seed = 1;
     std::string firmware = "1.10";
     bool loggedIn = false, silent = false, noise = false;
-    int garble = 0, hangupAfter = 0, rebootAfter = 0, chatter = 0, slowPrompt = 0;
+    int garble = 0, hangupAfter = 0, rebootAfter = 0, chatter = 0, slowPrompt = 0, slowAnswer = 0;
+    auto passwordEcho = ControllerConsole::PasswordEcho::Clear;
     long receiveBuffer = 0;
     long hangupAfterBytes = -1;
     bool chatterLines = true;
@@ -97,6 +101,16 @@ int Serve(int argc, char** argv) {
         else if (a == "--hangup-after-bytes") hangupAfterBytes = std::atol(next());
         else if (a == "--reboot-after") rebootAfter = std::atoi(next());
         else if (a == "--slow-prompt") slowPrompt = std::atoi(next());
+        else if (a == "--slow-answer") slowAnswer = std::atoi(next());
+        else if (a == "--password-echo") {
+            const std::string how = next();
+            if (how == "stars") passwordEcho = ControllerConsole::PasswordEcho::Stars;
+            else if (how == "none") passwordEcho = ControllerConsole::PasswordEcho::None;
+            else if (how != "clear") {
+                Usage();
+                return 2;
+            }
+        }
         else if (a == "--receive-buffer") receiveBuffer = std::atol(next());
         else if (a == "--warm") warm = std::atol(next());
         else if (a == "--sag") sag = std::atol(next());
@@ -129,6 +143,8 @@ int Serve(int argc, char** argv) {
         if (rebootAfter > 0) c.RebootOnCommand(rebootAfter);
         c.SetStatusCourse(warm, sag, errorAt);
         c.SetSlowPrompt(slowPrompt);
+        c.SetSlowAnswer(slowAnswer);
+        c.SetPasswordEcho(passwordEcho);
     });
     if (receiveBuffer > 0) controller.LoseTypedWhilePrinting(static_cast<std::size_t>(receiveBuffer));
     if (chatter > 0) controller.Chatter(chatter, chatterLines);

@@ -114,7 +114,15 @@ void Simulator::LoseCommandsAfter(const std::string& line, int count, int lost) 
     Ask("lose-commands-after " + ToHex(line) + " " + std::to_string(count) + " " + std::to_string(lost));
 }
 
+void Simulator::LoseLinesAfter(const std::string& line, int count, int lost) {
+    Ask("lose-lines-after " + ToHex(line) + " " + std::to_string(count) + " " + std::to_string(lost));
+}
+
 void Simulator::SetSlowPrompt(int ms) { Ask("slow-prompt " + std::to_string(ms)); }
+
+void Simulator::SetSlowAnswer(int ms) { Ask("slow-answer " + std::to_string(ms)); }
+
+void Simulator::SetPasswordEcho(const std::string& how) { Ask("password-echo " + how); }
 
 void Simulator::LoseTypedWhilePrinting(long bytes) { Ask("receive-buffer " + std::to_string(bytes)); }
 

@@ -75,8 +75,14 @@ public:
     // After `count` more command lines equal to `line`, the next `lost` command lines
     // are lost whole; empty lines still get the prompt.
     void LoseCommandsAfter(const std::string& line, int count, int lost);
+    // The same, empty lines lost too.
+    void LoseLinesAfter(const std::string& line, int count, int lost);
     // Each prompt's closing blank `ms` late.
     void SetSlowPrompt(int ms);
+    // Each command's answer `ms` after its line.
+    void SetSlowAnswer(int ms);
+    // A password's echo: "clear", "stars" or "none".
+    void SetPasswordEcho(const std::string& how);
     // Of what is typed while it prints an answer (paced only), keeps `bytes`, loses the rest.
     void LoseTypedWhilePrinting(long bytes);
     long BytesLost() const;
