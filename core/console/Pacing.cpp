@@ -1,5 +1,6 @@
 #include "console/Pacing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -20,13 +21,19 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> chosen{false};
 
-// The session's state; the worker's own.
-bool fast = false;
+// The session's state; the worker's own, but for whether it is fast.
+std::atomic<bool> fast{false};
 bool atPrompt = false;  // a wait ended with the console at its prompt, nothing pending
 char promptShown[kLineBufferSize];
 bool echoDue = false;
 std::uint32_t linesBeforeEcho = 0;  // complete lines that were pending when it was written
 char expectedEcho[kLineBufferSize];  // may hold a password: wiped once compared
+std::size_t echoPromptLength = 0;    // of the prompt it begins with
+bool echoSecret = false;             // a password's: the console may mask it
+Clock::time_point lastWriteDone;
+// One of the fixed pacing's 10 ms rounds as this machine sleeps it (a coarse system
+// timer makes it longer), measured at each login.
+unsigned roundUs = 10000;
 std::uint64_t bytesSeen = 0;
 // The tail after the last line end as last seen, as its length and a hash: it may hold
 // a password on its way back as echo.
@@ -81,6 +88,27 @@ void WipeEcho() {
     volatile char* secret = expectedEcho;
     for (std::size_t i = 0; i < sizeof expectedEcho; ++i) secret[i] = 0;
     echoDue = false;
+    echoSecret = false;
+}
+
+// A password comes back as typed, masked ("********") or not at all, as consoles do;
+// anything else after its prompt is not the line sent.
+bool EchoMatches(const char* line) {
+    if (std::strcmp(line, expectedEcho) == 0) return true;
+    if (!echoSecret || std::strncmp(line, expectedEcho, echoPromptLength) != 0) return false;
+    for (const char* c = line + echoPromptLength; *c != 0; ++c) {
+        if (*c != '*') return false;
+    }
+    return true;
+}
+
+void MeasureRound() {
+    const Clock::time_point before = Clock::now();
+    SleepMs(10);
+    const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before).count();
+    // A tenth more than measured, however the machine slept this once; a round the
+    // load stretched far is not the machine's own.
+    roundUs = static_cast<unsigned>(std::min<long long>(std::max<long long>(slept, 10000) * 11 / 10, 20000));
 }
 }  // namespace
 
@@ -88,15 +116,19 @@ void ChooseFastDialogue(bool on) { chosen = on; }
 
 void BeginDialogue() {
     fast = chosen.load();
+    if (fast) MeasureRound();
     atPrompt = false;
     WipeEcho();
     bytesSeen = SerialPort.BytesReceived();
     tailLength = 0;
     tailHash = kEmptyTailHash;
     lastByte = Clock::now();
+    lastWriteDone = lastByte;
 }
 
 bool FastDialogue() { return fast; }
+
+bool FastDialogueChosen() { return chosen; }
 
 void EndFastDialogue(unsigned reason) {
     if (!fast) return;
@@ -156,6 +188,9 @@ bool ConsoleWaits(unsigned* waitMs) {
 
 bool AwaitTurn() {
     const Clock::time_point start = Clock::now();
+    // Lines the caller has yet to take, and the echo still to come: any line beyond
+    // them is one nobody asked for, however the prompt was lost.
+    const std::uint32_t expected = echoDue ? linesBeforeEcho + 1 : SerialPort.PendingLines();
     for (;;) {
         if (Ending()) return true;  // nothing to judge: the write finds the line as it is
         if (atPrompt) {
@@ -173,14 +208,14 @@ bool AwaitTurn() {
         const bool echoed = !echoDue || SerialPort.PendingLines() > linesBeforeEcho;
         if (echoed && ConsoleWaits(&waitMs)) return true;
         if (QuietMs() >= kFastStallMs || MsSince(start) >= 1000) {
-            EndFastDialogue(223);
+            EndFastDialogue(SerialPort.PendingLines() > expected ? 222 : 223);
             return false;
         }
         WaitForConsole(waitMs);
     }
 }
 
-void NoteWritten(const char* text, bool prompted) {
+void NoteWritten(const char* text, bool prompted, bool secret) {
     if (!fast) return;
     atPrompt = false;
     WipeEcho();
@@ -189,6 +224,8 @@ void NoteWritten(const char* text, bool prompted) {
     // of the receive buffer (at most 99 characters).
     SerialPort.PeekTail(expectedEcho);
     std::size_t length = std::strlen(expectedEcho);
+    echoPromptLength = length;
+    echoSecret = secret;
     CopyText(expectedEcho + length, sizeof expectedEcho - length, text, sizeof expectedEcho);
     length = std::strlen(expectedEcho);
     if (length > 0 && expectedEcho[length - 1] == '\n') expectedEcho[length - 1] = 0;
@@ -207,9 +244,17 @@ void NoteLineTaken(const char* line) {
         --linesBeforeEcho;  // an answer to something earlier, the caller's to judge
         return;
     }
-    const bool same = std::strcmp(line, expectedEcho) == 0;
+    const bool same = EchoMatches(line);
     WipeEcho();
     if (!same) EndFastDialogue(221);
 }
 
 bool EchoDue() { return echoDue; }
+
+void NoteWriteDone() { lastWriteDone = Clock::now(); }
+
+Clock::time_point ReplyDeadline(int waitRounds) {
+    const auto rounds = static_cast<unsigned>(std::max(waitRounds, 0) + 1);
+    const Clock::time_point pauseEnd = lastWriteDone + std::chrono::milliseconds(100);
+    return std::max(Clock::now(), pauseEnd) + std::chrono::microseconds(std::uint64_t{rounds} * roundUs);
+}

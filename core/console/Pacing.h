@@ -7,7 +7,10 @@
 // sent and the judgement of every reply are the same either way. What the fast
 // dialogue cannot judge (an echo that is not the line sent, a line nobody asked for,
 // no prompt or answer in time) turns it off for the rest of the session, said once in
-// the traffic log and the status line. Worker thread only, but for the choice.
+// the traffic log and the status line. Worker thread only, but for the choice and
+// FastDialogue.
+
+#include <chrono>
 
 // The pause between the prompt's last byte and the next line written: an RS485
 // adapter must turn its line around from receiving to sending.
@@ -21,8 +24,10 @@ void ChooseFastDialogue(bool fast);
 
 // A new console session (each login): the pacing as chosen, nothing noted yet.
 void BeginDialogue();
-// The fast dialogue is in force.
+// The fast dialogue is in force (any thread: the status bar shows it).
 bool FastDialogue();
+// What the front end chose, in force from the next session.
+bool FastDialogueChosen();
 // Turns it off for the rest of the session and says so once: string 220 with the
 // reason, string 221 ... 224.
 void EndFastDialogue(unsigned reason);
@@ -45,8 +50,17 @@ bool ConsoleWaits(unsigned* waitMs);
 // asked for came after the prompt, or no prompt came in time.
 bool AwaitTurn();
 // Around each line written while fast: `prompted` says it answers a prompt shown
-// whole, so its echo (the prompt and the line) is checked when it comes.
-void NoteWritten(const char* text, bool prompted);
+// whole, so its echo (the prompt and the line) is checked when it comes; a `secret`
+// one's echo may be masked or missing.
+void NoteWritten(const char* text, bool prompted, bool secret);
+// Once the port took a line.
+void NoteWriteDone();
+// Where the fast dialogue's wait for a line gives up that the fixed pacing makes
+// waitRounds + 1 looks 10 ms apart for: never before the fixed pacing would. Its looks
+// begin after its 100 ms pause behind the line written and its sleeps only ever run
+// long, so the rounds are counted from the end of that pause (or from now, when
+// later), each as long as this machine sleeps one.
+std::chrono::steady_clock::time_point ReplyDeadline(int waitRounds);
 // Each line taken from the console while fast: the echo that is not the line sent, or
 // a line after the prompt, ends the fast dialogue.
 void NoteLineTaken(const char* line);

@@ -18,6 +18,10 @@
 const char LineEnd[] = "\n";
 
 namespace {
+// The empty lines a command's exchange may take once the fast dialogue gave up: as
+// many as the attempts at a command.
+constexpr int kFallbackAttempts = 4;
+
 using Clock = std::chrono::steady_clock;
 
 unsigned MsSince(Clock::time_point then) {
@@ -26,21 +30,21 @@ unsigned MsSince(Clock::time_point then) {
 
 // The fast dialogue's wait for a line: true with it in ConsoleLine; false when the
 // console waits at its prompt after the echo (nothing more is coming), when the line
-// is lost or the program ends, and when limitMs ran out (then the fast dialogue ends
-// with `reason`).
-bool NextLineOrPrompt(unsigned limitMs, unsigned reason) {
-    const Clock::time_point start = Clock::now();
+// is lost or the program ends, and at `deadline` (then the fast dialogue ends with
+// `reason`).
+bool NextLineOrPrompt(Clock::time_point deadline, unsigned reason) {
     for (;;) {
         if (ReadConsoleLine() != 0) return true;
         if (ControlBlock.quit.load() || SerialPort.LineLost()) return false;
         unsigned waitMs = 10;
         if (!EchoDue() && ConsoleWaits(&waitMs)) return false;
-        const unsigned waited = MsSince(start);
-        if (waited >= limitMs) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
             EndFastDialogue(reason);
             return false;
         }
-        WaitForConsole(std::min(waitMs, limitMs - waited));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        WaitForConsole(std::min(waitMs, static_cast<unsigned>(left)));
     }
 }
 
@@ -73,9 +77,7 @@ bool DrainToPrompt() {
 ReplyCode ClassifyReply(int waitRounds) {
     ConsoleLine[0] = 0;
     if (FastDialogue()) {
-        // The same bound as the fixed pacing's: waitRounds + 1 looks 10 ms apart.
-        const unsigned limitMs = static_cast<unsigned>(std::max(waitRounds, 0) + 1) * 10;
-        if (!NextLineOrPrompt(limitMs, 224)) ConsoleLine[0] = 0;
+        if (!NextLineOrPrompt(ReplyDeadline(waitRounds), 224)) ConsoleLine[0] = 0;
         return ClassifyLine(ConsoleLine);
     }
     while (ReadConsoleLine() == 0) {
@@ -111,7 +113,7 @@ int ReadConsoleLine() {
 }
 
 bool ReadMessageLine() {
-    if (FastDialogue()) return NextLineOrPrompt(kQuietRounds * 10, 223);
+    if (FastDialogue()) return NextLineOrPrompt(Clock::now() + std::chrono::milliseconds(kQuietRounds * 10), 223);
     return ReadConsoleLine() != 0;
 }
 
@@ -175,11 +177,12 @@ bool Write(const char* text, bool secret, bool prompted) {
         AwaitTurn();
         if (ControlBlock.quit.load()) return false;
     }
-    NoteWritten(text, prompted);
+    NoteWritten(text, prompted, secret);
     LogSent(text, secret);
     // A port that takes no more (flow control held for good) ends the line as lost.
     const auto length = static_cast<std::uint32_t>(std::strlen(text));
     const ErrorCode e = SerialPort.Write(text, length, nullptr, nullptr, SerialPort.WriteTimeLimit(length));
+    NoteWriteDone();
     if (!FastDialogue()) SleepMs(100);
     return e == kErrorSuccess;
 }
@@ -195,6 +198,8 @@ bool SendCommand(const char* command) {
     char line[100];
     CopyText(line, sizeof line, command, 99);
     if (std::strlen(line) < 99) AppendText(line, LineEnd, 1);
+    const bool startedFast = FastDialogue();
+    int emptyLines = 0;
     for (;;) {
         // A console that never falls quiet is as good as one that shows no prompt.
         // (A fast drain that cannot judge ends as the fixed one would: quiet.)
@@ -204,11 +209,20 @@ bool SendCommand(const char* command) {
         }
         const bool fast = FastDialogue();
         WriteToConsole(LineEnd);
+        ++emptyLines;
         const ReplyCode code = ClassifyReply(100);
         // What the fast dialogue could not judge before the command went out: the
         // exchange again, at the fixed pace.
         if (fast && !FastDialogue()) continue;
         if (code != ReplyPrompt) {
+            // The first empty line after the fast dialogue gave up may meet a unit still
+            // busy with what could not be judged, and be lost: it is tried again as a
+            // command whose answer never came.
+            const bool fellBack = startedFast && !FastDialogue();
+            if (fellBack && code == ReplyNone && emptyLines < kFallbackAttempts && !ControlBlock.quit.load() &&
+                !SerialPort.LineLost()) {
+                continue;
+            }
             ControlBlock.connectionLost = true;
             return false;
         }

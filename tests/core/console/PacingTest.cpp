@@ -3,6 +3,7 @@
 // back to the pauses and said once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -229,11 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                          sim.Chatter(60000);  // one line now, the next in a minute
                          SleepMs(100);
                      },
-                     // As with the pauses: the empty line's echo then ends no prompt.
-                     "a line came that nobody asked for", false},
+                     // The pauses' first empty line then ends no prompt (its echo ends
+                     // the chatter's line): it is tried again.
+                     "a line came that nobody asked for", true},
         FallbackCase{"a_prompt_slower_than_the_pauses", [](Simulator& sim) { sim.SetSlowPrompt(150); },
                      "no prompt in time", true},
-        FallbackCase{"silence", [](Simulator& sim) { sim.SetSilent(true); }, "no answer in time", false}),
+        FallbackCase{"silence", [](Simulator& sim) { sim.SetSilent(true); }, "no answer in time", false},
+        // The unit is still busy when the pauses take over, and loses their first empty
+        // line: it is tried again, as the pauses try a command again.
+        FallbackCase{"a_unit_busy_past_the_fallback",
+                     [](Simulator& sim) {
+                         sim.SetSlowPrompt(150);
+                         sim.LoseLinesAfter("", 1, 1);
+                     },
+                     "no prompt in time", true}),
     [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
 // The password dialogue and the oldest firmware's "cd" around a bare name: the same
@@ -260,4 +270,48 @@ TEST(FastDialogue, paces_the_password_dialogue_and_the_oldest_firmware_alike) {
         lines[fast] = line.sim.Received();
     }
     EXPECT_EQ(lines[1], lines[0]);
+}
+
+// A console that masks the password's echo, or prints none of it, is judged as the
+// pauses judge it: the login and the password dialogue stay fast.
+TEST(FastDialogue, stays_fast_where_the_password_echo_is_masked_or_missing) {
+    for (const char* echo : {"stars", "none"}) {
+        for (int run = 1;; ++run) {
+            Paced line(19200);
+            ASSERT_TRUE(line.opened);
+            line.sim.SetPasswordEcho(echo);
+            const bool read = line.ReadOut(true);
+            SetSessionText(SlotCurrentPassword, u"ta-vimek");
+            SetSessionText(SlotNewPassword, u"Secret1");
+            SetSessionText(SlotNewPasswordAgain, u"Secret1");
+            const bool changed = read && RunPasswordChange() == PasswordChange::Changed;
+            const std::vector<std::string> notes = line.Notes();
+            if (OnlyTheClock(notes) && run < 3) continue;
+            ASSERT_TRUE(read) << echo << "\n" << line.traffic;
+            EXPECT_TRUE(changed) << echo;
+            EXPECT_EQ(line.sim.Password(), "Secret1") << echo;
+            EXPECT_TRUE(FastDialogue()) << echo;
+            EXPECT_EQ(notes, std::vector<std::string>{}) << echo << "\n" << line.traffic;
+            break;
+        }
+    }
+}
+
+// An answer the pauses take, however late within their wait, the fast dialogue takes
+// too: a value written once either way. The pauses wait 100 ms after the line and then
+// 101 looks 10 ms apart; this unit answers 1.06 s after the line.
+TEST(FastDialogue, takes_a_late_answer_the_pauses_take) {
+    for (bool fast : {false, true}) {
+        Paced line(19200);
+        ASSERT_TRUE(line.opened);
+        ChooseFastDialogue(fast);
+        ASSERT_TRUE(Login());
+        line.sim.SetSlowAnswer(1060);
+        EXPECT_TRUE(ExecuteCommand(CommandParameter, ParamCurrent, &line.sink, "6000", 4)) << line.traffic;
+        EXPECT_EQ(ParameterValue(ParamCurrent), "6000");
+        const std::vector<std::string> lines = line.sim.ReceivedLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "/Config/Current 6000"), 1) << (fast ? "fast" : "fixed");
+        EXPECT_EQ(FastDialogue(), fast);
+        EXPECT_EQ(line.Notes(), std::vector<std::string>{}) << line.traffic;
+    }
 }
