@@ -88,12 +88,21 @@ void Report::Notice(const std::string& line) {
     }
 }
 
+void Report::WeightyNotice(const std::string& line) {
+    if (noticesNow) {
+        PrintError(line);
+        return;
+    }
+    notices.push_back(line);
+    weighty.push_back(line);
+}
+
 void Report::Error(const std::string& message) { error = message; }
 
 // Standard error: the notices that the failure does not already tell, then the failure
 // in one line. Each text once.
 void Report::PrintDiagnostics() const {
-    for (const std::string& line : quiet ? std::vector<std::string>() : notices) {
+    for (const std::string& line : quiet ? weighty : notices) {
         if (error.find(line) == std::string::npos) PrintError(line);
     }
     if (!error.empty()) PrintError("zl-cli: " + error);

@@ -28,6 +28,9 @@ public:
     void Port(const std::string& name, const std::string& device);
     void Done(const std::string& what);  // "Started", "Password changed", ...
     void Notice(const std::string& line);
+    // A notice that changes what the run means (the fast dialogue turned off): told
+    // even with --quiet.
+    void WeightyNotice(const std::string& line);
     // From now on notices go to standard error when they come, not kept for the end
     // (a run that lasts until it is interrupted).
     void NoticesAsTheyCome() { noticesNow = true; }
@@ -44,6 +47,7 @@ private:
     bool json;
     bool quiet;
     bool noticesNow = false;
+    std::vector<std::string> weighty;  // of the notices, those --quiet keeps
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> notRead;
     std::vector<std::pair<std::string, std::string>> fields;

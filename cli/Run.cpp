@@ -111,7 +111,7 @@ std::string Run::TakeNotices() {
     }
     // The fast dialogue turned off: said once, beside the notices.
     char note[kStatusTextSize];
-    if (TakeStatusNote(note)) report.Notice(note);
+    if (TakeStatusNote(note)) report.WeightyNotice(note);
     traffic.Drain();
     return all;
 }

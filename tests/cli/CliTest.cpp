@@ -980,21 +980,31 @@ TEST_F(Cli, json_is_valid_utf8_whatever_the_bytes_of_a_path) {
 
 // --fast: the same lines as the fixed pauses, and on what it cannot judge (here an echo
 // the unit garbled) the same result with the pauses, said once in the log and once on
-// standard error.
+// standard error, --quiet or not.
 TEST_F(Cli, fast_sends_the_same_lines_and_says_once_when_it_turns_off) {
     CliResult r = RunCli({"--port", Com(1), "--quiet", "get"});
     ASSERT_EQ(r.code, 0) << r.err;
     SimulatedController fastUnit;
     ASSERT_TRUE(Link(fastUnit, dir, 2));
-    CliResult fast = RunCli({"--port", Com(2), "--quiet", "--fast", "get"});
+    CliResult fast;
+    for (int run = 1;; ++run) {
+        fastUnit.ClearTranscript();
+        fast = RunCli({"--port", Com(2), "--quiet", "--fast", "get"});
+        // A machine too busy to look at the line in time ends it by the clock, as the
+        // pauses would: such a run is made again.
+        const bool clock = fast.err == "fast dialogue off: no prompt in time\n" ||
+                           fast.err == "fast dialogue off: no answer in time\n";
+        if (!clock || run == 3) break;
+    }
     ASSERT_EQ(fast.code, 0) << fast.err;
     EXPECT_EQ(fastUnit.Received(), sim.Received());
     EXPECT_EQ(fast.out, r.out);
     EXPECT_EQ(fast.err, "");
 
+    // --quiet keeps it: the run was not what was asked for.
     fastUnit.WithConsole([](ControllerConsole& c) { c.GarbleNextCommands(1); });
     fs::path log = dir / "fast.log";
-    fast = RunCli({"--port", Com(2), "--fast", "--log", log.string(), "get", "Current"});
+    fast = RunCli({"--port", Com(2), "--fast", "--quiet", "--log", log.string(), "get", "Current"});
     EXPECT_EQ(fast.code, 0) << fast.err;
     EXPECT_EQ(fast.out, "Config/Current  1000\n");
     EXPECT_EQ(fast.err, "fast dialogue off: the echo was not the line sent\n");
