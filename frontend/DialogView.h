@@ -47,7 +47,8 @@ public:
 };
 
 // What the program remembers between runs. Never a password.
-enum class RememberedItem { Port, UserName, Folder };
+// FastDialogue: "1" when chosen, else off.
+enum class RememberedItem { Port, UserName, Folder, FastDialogue };
 class Memory {
 public:
     virtual ~Memory() = default;

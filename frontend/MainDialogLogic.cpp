@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "console/Pacing.h"
 #include "frontend/FileLocations.h"
 #include "frontend/UserRequests.h"
 #include "platform/DeviceNames.h"
@@ -95,6 +96,14 @@ bool MainDialogLogic::IsValueEdit(int control) {
         if (edit.control == control) return true;
     }
     return false;
+}
+
+void MainDialogLogic::RecallFastDialogue() {
+    char16_t remembered[8];
+    memory.Recall(RememberedItem::FastDialogue, remembered, 8);
+    const bool on = remembered[0] == u'1' && remembered[1] == 0;
+    ChooseFastDialogue(on);
+    window.CheckMenuItem(MenuFastDialogue, on);
 }
 
 void MainDialogLogic::FillChoiceLists() {
@@ -276,7 +285,12 @@ void MainDialogLogic::ShowPortInUse(bool open) {
             length = WideLength(text);
             WidenUtf8(text + length, sizeof text / sizeof text[0] - length, device.c_str());
         }
+        if (FastDialogue()) {
+            const std::size_t length = WideLength(text);
+            CopyText(text + length, sizeof text / sizeof text[0] - length, u" (fast)", 7);
+        }
     }
+    portShowsFast = open && FastDialogue();
     window.ShowPortInUse(text);
 }
 
@@ -303,7 +317,11 @@ void MainDialogLogic::HandleMessage(unsigned message, std::uintptr_t wParam) {
             RefreshMainDialog(false);
             ShowPortInUse(ControlBlock.loggedIn);  // a file being loaded keeps the port
             break;
-        case MsgShowStatus: ShowStatus(); break;
+        case MsgShowStatus:
+            ShowStatus();
+            // The fast dialogue turned off says so in the status: the port no longer does.
+            if (portShowsFast && !FastDialogue()) ShowPortInUse(true);
+            break;
         case MsgShowInfoLine: {
             char16_t info[kSessionTextSize];
             GetSessionText(SlotInfoLine, info);
@@ -477,6 +495,7 @@ void MainDialogLogic::Command(int id) {
         case MenuUserGuide:
         case MenuHelp:
         case MenuAbout:
+        case MenuFastDialogue:  // changes nothing before the next login
         // The unit's off switch is never held back by a value it may refuse.
         case IdStop: break;
         default:
@@ -517,6 +536,15 @@ void MainDialogLogic::Command(int id) {
         case MenuUserGuide: window.ShowWindow(id); break;
         case MenuHelp: cb.helpRequest = true; break;
         case MenuAbout: cb.aboutRequest = true; break;
+        case MenuFastDialogue: {
+            const bool on = !FastDialogueChosen();
+            ChooseFastDialogue(on);
+            memory.Remember(RememberedItem::FastDialogue, on ? u"1" : u"0");
+            window.CheckMenuItem(MenuFastDialogue, on);
+            SetStatusText(on ? 225 : 226);
+            ShowStatus();
+            break;
+        }
         default: break;
     }
 }

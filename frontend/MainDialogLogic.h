@@ -14,6 +14,7 @@ class MainWindowView {
 public:
     virtual ~MainWindowView() = default;
     virtual void EnableMenuItem(int id, bool enable) = 0;
+    virtual void CheckMenuItem(int id, bool checked) = 0;
     // The status bar's text and the window title.
     virtual void ShowStatus(const char16_t* status, const char16_t* title) = 0;
     // Read out by assistive technology without taking the focus: a change the user
@@ -39,6 +40,9 @@ public:
 
     // The lists' entries, from the string table. Once, when the dialog is made.
     void FillChoiceLists();
+    // The fast dialogue as remembered (--fast remembers it too): in force from the
+    // next login, its menu item ticked. Once, when the dialog and its menu are made.
+    void RecallFastDialogue();
 
     void RefreshMainDialog(bool enable);
     void RefreshModeGroup();
@@ -105,6 +109,7 @@ private:
     bool enabling = false;  // controls are being enabled or disabled
     bool settling = false;  // a command waits for a typed value's write
     int shownError = 0;  // the unit's Error as last shown, to notice it going non-zero
+    bool portShowsFast = false;  // the port section says the fast dialogue is in force
     int writeInFlight = -1;  // the parameter of a write this dialog handed over, until seen done
     bool serving = false;    // values waiting are being handed over, events flowing
 

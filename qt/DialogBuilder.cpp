@@ -271,6 +271,7 @@ QMenuBar* BuildMainMenu(QWidget* parent) {
         QAction* action = current->addAction(text);
         TagWithId(action, item.id);
         action->setEnabled(item.enabled);
+        action->setCheckable(MenuItemIsCheck(item.id));
         if (const char* keys = MenuShortcutKeys(item.id)) action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
     }
     return bar;

@@ -64,6 +64,7 @@ MainDialog::MainDialog(QWidget* owner) : TemplateDialog(owner) {
     statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
     portLabel = new QLabel(statusBar);
+    portLabel->setObjectName(QStringLiteral("port"));
     portLabel->setContentsMargins(0, 0, 6, 0);
     statusBar->addPermanentWidget(portLabel);
     static const bool noticeKnown = (QAccessible::installFactory(NoticeAccessible), true);
@@ -76,6 +77,7 @@ MainDialog::MainDialog(QWidget* owner) : TemplateDialog(owner) {
     traffic = new TrafficWindow(this);
     trend = new TrendWindow(this);
     logic.FillChoiceLists();
+    logic.RecallFastDialogue();
     Connect();
     for (QWidget* control : client->findChildren<QWidget*>()) {
         const std::u16string tip = MainDialogLogic::ControlTip(control->property("controlId").toInt());
@@ -110,6 +112,8 @@ void MainDialog::ShowPortInUse(const char16_t* text) {
 }
 
 void MainDialog::EnableMenuItem(int id, bool enable) { FindControl<QAction>(menuBar, id)->setEnabled(enable); }
+
+void MainDialog::CheckMenuItem(int id, bool checked) { FindControl<QAction>(menuBar, id)->setChecked(checked); }
 
 void MainDialog::Connect() {
     for (int id : {int{IdStart}, int{IdStop}, int{IdSave}, int{IdLogout}, kIdCancel}) {

@@ -41,6 +41,7 @@ private:
     void Connect();
     // MainWindowView
     void EnableMenuItem(int id, bool enable) override;
+    void CheckMenuItem(int id, bool checked) override;
     void ShowStatus(const char16_t* status, const char16_t* title) override;
     void Announce(const char16_t* text) override;
     void ShowPortInUse(const char16_t* text) override;

@@ -36,6 +36,7 @@ void SettingsMemory::Recall(RememberedItem item, char16_t* text, std::size_t cap
         case RememberedItem::Port: value = Remembered::Port(); break;
         case RememberedItem::UserName: value = Remembered::UserName(); break;
         case RememberedItem::Folder: value = Remembered::Folder(); break;
+        case RememberedItem::FastDialogue: value = Settings().value(QStringLiteral("console/fast")).toString(); break;
     }
     CopyText(text, capacity, reinterpret_cast<const char16_t*>(value.utf16()), static_cast<std::size_t>(value.size()));
 }
@@ -46,5 +47,6 @@ void SettingsMemory::Remember(RememberedItem item, const char16_t* text) {
         case RememberedItem::Port: Remembered::SetPort(value); break;
         case RememberedItem::UserName: Remembered::SetUserName(value); break;
         case RememberedItem::Folder: Remembered::SetFolder(value); break;
+        case RememberedItem::FastDialogue: Settings().setValue(QStringLiteral("console/fast"), value); break;
     }
 }

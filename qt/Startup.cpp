@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/Pacing.h"
+#include "qt/Remembered.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -61,7 +61,8 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, bool reportUn
         std::fprintf(stderr, "zl-config: %s (see zl-config --help)\n", qPrintable(error));
         return 2;
     }
-    if (reportUnknown) ChooseFastDialogue(parser.isSet(fast));
+    // Chosen once, remembered as the menu's Fast dialogue item is.
+    if (reportUnknown && parser.isSet(fast)) SettingsMemory().Remember(RememberedItem::FastDialogue, u"1");
     return std::nullopt;
 }
 

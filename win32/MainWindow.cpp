@@ -60,6 +60,7 @@ bool MainWindow::OnInit() {
     MarkLiveRegion(GetDlgItem(window, IdInfo));
     LayOut();
     logic.FillChoiceLists();
+    logic.RecallFastDialogue();
     tips = CreateToolTips(window);
     for (HWND control = GetWindow(window, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(control);
@@ -167,6 +168,10 @@ bool MainWindow::OnMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) {
 
 void MainWindow::EnableMenuItem(int id, bool enable) {
     ::EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void MainWindow::CheckMenuItem(int id, bool checked) {
+    ::CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MainWindow::ShowStatus(const char16_t* status, const char16_t* title) {

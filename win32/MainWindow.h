@@ -37,6 +37,7 @@ private:
 
     // MainWindowView
     void EnableMenuItem(int id, bool enable) override;
+    void CheckMenuItem(int id, bool checked) override;
     void ShowStatus(const char16_t* status, const char16_t* title) override;
     void Announce(const char16_t* text) override;
     void ShowPortInUse(const char16_t* text) override;

@@ -10,6 +10,7 @@ const wchar_t* NameOf(RememberedItem item) {
         case RememberedItem::Port: return L"Port";
         case RememberedItem::UserName: return L"UserName";
         case RememberedItem::Folder: return L"Folder";
+        case RememberedItem::FastDialogue: return L"FastDialogue";
     }
     return L"";
 }

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "console/Pacing.h"
 #include "platform/Threading.h"
 #include "resources/StringTable.h"
 #include "session/SessionController.h"
 #include "state/ControlBlock.h"
 #include "win32/HiddenWindow.h"
+#include "win32/Registry.h"
 
 namespace {
 const char kUsage[] =
@@ -42,8 +42,8 @@ void Print(const std::string& text, bool error) {
     if (own && out != INVALID_HANDLE_VALUE) CloseHandle(out);
 }
 
-// --help and --version answer and end; --fast chooses the console-paced dialogue; an
-// unknown argument is an error (2).
+// --help and --version answer and end; --fast chooses the console-paced dialogue (and
+// remembers it); an unknown argument is an error (2).
 bool HandleCommandLine(int* exitCode) {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -52,7 +52,8 @@ bool HandleCommandLine(int* exitCode) {
         const std::wstring argument = arguments[i];
         done = true;
         if (argument == L"--fast") {
-            ChooseFastDialogue(true);
+            // Chosen once, remembered as the menu's Fast dialogue item is.
+            RegistryMemory().Remember(RememberedItem::FastDialogue, u"1");
             done = false;
         } else if (argument == L"-h" || argument == L"--help" || argument == L"/?") {
             Print(kUsage, false);

@@ -135,6 +135,8 @@ const MenuItemTemplate kMainMenu[] = {
     {u"Controller", u"Restore factory settings", MenuFactorySettings, false},
     {u"Controller", nullptr, 0, true},
     {u"Controller", u"Logout", MenuLogout, false},
+    {u"Controller", nullptr, 0, true},
+    {u"Controller", u"Fast dialogue", MenuFastDialogue, true},
     {u"View", u"Console traffic", MenuTraffic, true},
     {u"View", u"Trend", MenuTrend, true},
     {u"Help", u"ZL-Config help", MenuHelp, true},
@@ -154,12 +156,15 @@ int MenuMnemonicAt(int id) {
         {MenuOpen, 0},           {MenuSave, 0},         {MenuSaveAs, 5},   {MenuCompare, 0},
         {MenuExit, 1},           {MenuChangePassword, 7}, {MenuFactorySettings, 0}, {MenuLogout, 0},
         {MenuTraffic, 0},        {MenuTrend, 0},        {MenuHelp, 10},        {MenuUserGuide, 0}, {MenuAbout, 0},
+        {MenuFastDialogue, 0},
     };
     for (const Mnemonic& m : kMnemonics) {
         if (m.id == id) return m.at;
     }
     return -1;
 }
+
+bool MenuItemIsCheck(int id) { return id == MenuFastDialogue; }
 
 const char* MenuShortcutKeys(int id) {
     struct Shortcut {

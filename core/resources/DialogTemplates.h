@@ -125,4 +125,8 @@ enum MenuCommand : int {
     MenuHelp = 40011, MenuAbout = 40012,
     // Beyond the original menu.
     MenuCompare = 40013, MenuTraffic = 40014, MenuUserGuide = 40015, MenuTrend = 40016,
+    MenuFastDialogue = 40017,
 };
+
+// A menu item that is ticked on and off (Fast dialogue) rather than run.
+bool MenuItemIsCheck(int id);

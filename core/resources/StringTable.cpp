@@ -115,12 +115,15 @@ constexpr StringEntry kStringTable[] = {
     {222, u"a line came that nobody asked for"},
     {223, u"no prompt in time"},
     {224, u"no answer in time"},
+    // The Fast dialogue menu item, ticked on or off.
+    {225, u"Fast dialogue from the next login"},
+    {226, u"Fixed pauses from the next login"},
     // Values the user left that were still waiting when the session ended (after
     // the status the session ended with).
     {230, u"%s - values not written: %d"},
     {231, u"Values not written: %d"},
 };
-static_assert(std::size(kStringTable) == 94, "110 ... 197 without 155, 220 ... 224, 230, 231");
+static_assert(std::size(kStringTable) == 96, "110 ... 197 without 155, 220 ... 226, 230, 231");
 static_assert(std::size(kHelpText) - 1 == 1633, "the help text is 1633 characters");
 
 template <typename Char>

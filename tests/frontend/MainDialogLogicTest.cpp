@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "console/Pacing.h"
 #include "frontend/MainDialogLogic.h"
 #include "platform/MessageSink.h"
 #include "platform/Threading.h"
 #include "resources/DialogTemplates.h"
 #include "state/ControlBlock.h"
 #include "state/ParameterTable.h"
+#include "state/SessionTexts.h"
 #include "state/StatusLine.h"
 #include "state/TextOps.h"
 #include "support/SharedState.h"
@@ -49,15 +51,18 @@ public:
 class Window : public MainWindowView {
 public:
     void EnableMenuItem(int, bool) override {}
+    void CheckMenuItem(int id, bool on) override { ticked[id] = on; }
     void ShowStatus(const char16_t* text, const char16_t*) override { status = Utf8Of(text); }
     void Announce(const char16_t*) override {}
-    void ShowPortInUse(const char16_t*) override {}
+    void ShowPortInUse(const char16_t* text) override { port = Utf8Of(text); }
     void ShowWindow(int) override {}
     void ShowComparison(const std::string&) override {}
     void EndProgram() override {}
     // At once: the test plays the later events inside the wait that follows.
     void ServeWaitingSoon() override { logic->ServeWaiting(); }
     std::string status;
+    std::string port;
+    std::map<int, bool> ticked;
     MainDialogLogic* logic = nullptr;
 };
 
@@ -68,10 +73,13 @@ public:
     bool ChooseFile(bool, const char16_t*, std::string*) override { return false; }
 };
 
-class NoMemory : public Memory {
+class KeptMemory : public Memory {
 public:
-    void Recall(RememberedItem, char16_t* text, std::size_t) override { text[0] = 0; }
-    void Remember(RememberedItem, const char16_t*) override {}
+    void Recall(RememberedItem item, char16_t* text, std::size_t capacity) override {
+        CopyText(text, capacity, items[item].c_str(), items[item].size());
+    }
+    void Remember(RememberedItem item, const char16_t* text) override { items[item] = text; }
+    std::map<RememberedItem, std::u16string> items;
 };
 
 // The worker and the user as the waiting logic meets them in its event pump: first
@@ -158,7 +166,7 @@ protected:
     FormView view;
     Window window;
     NoPrompts prompts;
-    NoMemory memory;
+    KeptMemory memory;
     MainDialogLogic logic{view, window, prompts, memory};
     Scene play;
 };
@@ -272,4 +280,33 @@ TEST_F(MainDialogLogicTest, a_session_that_ends_first_discards_the_values_waitin
     EXPECT_FALSE(view.ticks[IdAutoStart]);
     EXPECT_EQ(window.status, "Connection lost - values not written: 3");
     EXPECT_FALSE(IsBusy());
+}
+
+// Controller > Fast dialogue: remembered, ticked, in force from the next login; the
+// port section says "(fast)" only while the fast dialogue is in force.
+TEST_F(MainDialogLogicTest, the_fast_dialogue_item_is_remembered_and_counts_from_the_next_login) {
+    memory.items[RememberedItem::FastDialogue] = u"1";
+    logic.RecallFastDialogue();
+    EXPECT_TRUE(FastDialogueChosen());
+    EXPECT_TRUE(window.ticked[MenuFastDialogue]);
+    EXPECT_FALSE(FastDialogue());  // this session was opened without it
+
+    logic.Command(MenuFastDialogue);
+    EXPECT_FALSE(FastDialogueChosen());
+    EXPECT_FALSE(window.ticked[MenuFastDialogue]);
+    EXPECT_EQ(memory.items[RememberedItem::FastDialogue], u"0");
+    EXPECT_EQ(window.status, "Fixed pauses from the next login");
+    logic.Command(MenuFastDialogue);
+    EXPECT_TRUE(FastDialogueChosen());
+    EXPECT_TRUE(window.ticked[MenuFastDialogue]);
+    EXPECT_EQ(memory.items[RememberedItem::FastDialogue], u"1");
+    EXPECT_EQ(window.status, "Fast dialogue from the next login");
+
+    BeginDialogue();  // the next login
+    SetSessionText(SlotPortName, u"/dev/ttyUSB0");
+    logic.HandleMessage(MsgSessionOpen, 0);
+    EXPECT_EQ(window.port, "/dev/ttyUSB0 (fast)");
+    EndFastDialogue(221);  // the status that says so follows
+    logic.HandleMessage(MsgShowStatus, 0);
+    EXPECT_EQ(window.port, "/dev/ttyUSB0");
 }

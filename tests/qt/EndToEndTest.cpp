@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <QElapsedTimer>
@@ -453,6 +455,47 @@ private slots:
         QCOMPARE(RunApplication(), 0);
         QVERIFY(scriptDone);
         QCOMPARE(answerer.Seen().last().text, QStringLiteral("Close ZL-Config?"));
+    }
+
+    // Controller > Fast dialogue: ticked during a session it changes nothing until the
+    // next login, then the port section says "(fast)"; the choice is remembered.
+    void the_fast_dialogue_chosen_in_the_menu_paces_the_next_login() {
+        LinkedSimulator linked("zl-e2e-fast");
+        QVERIFY(linked.linked);
+        BoxAnswerer answerer(QMessageBox::Yes);
+        bool scriptDone = false;
+        QTimer::singleShot(0, [&] {
+            MainDialog* main = LogInAsUser();
+            if (!main) return;
+            auto* port = main->findChild<QLabel*>(QStringLiteral("port"));
+            auto* item = FindControl<QAction>(main, MenuFastDialogue);
+            if (!Step(port && port->text().startsWith("COM1") && !port->text().contains("(fast)"), "port without fast")) return;
+            if (!Step(item->isCheckable() && item->isEnabled() && !item->isChecked(), "item unticked")) return;
+            item->trigger();
+            Step(item->isChecked(), "item ticked");
+            Step(main->findChild<QStatusBar*>()->currentMessage() == "Fast dialogue from the next login", "status says when");
+            Step(!port->text().contains("(fast)"), "this session as it was");
+            Step(QSettings(QStringLiteral("ZL-Config"), QStringLiteral("zl-config")).value("console/fast").toString() == "1",
+                 "remembered");
+
+            FindControl<QAction>(main, MenuLogout)->trigger();
+            LoginDialog* login = nullptr;
+            if (!Step(QTest::qWaitFor([&] { return (login = VisibleDialog<LoginDialog>(DialogLogin)) != nullptr && !main->ControlsEnabled(); }, 30000), "logged out")) return;
+            if (!Step(QTest::qWaitFor([&] { return !IsBusy(); }, 20000), "busy free after logout")) return;
+            FindControl<QComboBox>(login, IdComPort)->setEditText("COM1");
+            FindControl<QPushButton>(login, kIdOk)->click();
+            if (!Step(QTest::qWaitFor([&] { return main->ControlsEnabled() && !IsBusy(); }, 30000), "logged in again")) return;
+            // A run the loaded machine's clock turned back to the pauses says so instead.
+            Step(port->text().endsWith(" (fast)") || main->findChild<QStatusBar*>()->currentMessage().contains("fast dialogue off"),
+                 "port says fast");
+            item->trigger();  // the pauses again, for the tests after this one
+            Step(!item->isChecked() && main->findChild<QStatusBar*>()->currentMessage() == "Fixed pauses from the next login",
+                 "item unticked again");
+            scriptDone = true;
+            main->close();  // answered Yes
+        });
+        QCOMPARE(RunApplication(), 0);
+        QVERIFY(scriptDone);
     }
 
     // Disabling the dialog moves the focus off the value field being edited; that must
