@@ -222,11 +222,11 @@ protected:
         // The read-out ends with the controller's Save.
         ASSERT_TRUE(PumpUntil([&] { return sim.Received().find("Save\n") != std::string::npos && !IsBusy(); }));
     }
-    // The status bar's message.
-    std::wstring Status() {
+    // The status bar's message, or (part 1) the port in use.
+    std::wstring Status(WPARAM part = 0) {
         HWND bar = FindWindowExW(window.Dialog(DialogSlot::Main), nullptr, L"msctls_statusbar32", nullptr);
         wchar_t text[400] = {};
-        if (bar && LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0)) < 400) SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+        if (bar && LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0)) < 400) SendMessageW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
         return text;
     }
 
@@ -612,6 +612,40 @@ TEST_F(FrontEnd, values_left_in_a_row_are_written_in_the_order_left) {
         ASSERT_TRUE(PumpUntil([&] { return shown(L"5700", L"30", L"2500", 0, true); })) << Seen(watcher);
     }
     EXPECT_TRUE(watcher.Boxes().empty()) << Seen(watcher);
+}
+
+// Controller > Fast dialogue: ticked during a session it changes nothing until the next
+// login, then the port section says "(fast)"; the choice is kept in the registry.
+TEST_F(FrontEnd, the_fast_dialogue_chosen_in_the_menu_paces_the_next_login) {
+    Simulator sim;
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim));
+    const HMENU menu = GetMenu(window.Dialog(DialogSlot::Main));
+    auto ticked = [&] { return (GetMenuState(menu, MenuFastDialogue, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_FALSE(ticked());
+    EXPECT_EQ(Status(1).find(L"(fast)"), std::wstring::npos);
+    Menu(MenuFastDialogue);
+    EXPECT_TRUE(ticked());
+    EXPECT_EQ(Status(), L"Fast dialogue from the next login");
+    EXPECT_EQ(Status(1).find(L"(fast)"), std::wstring::npos);
+    wchar_t kept[8] = {};
+    DWORD size = sizeof kept;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\ZL-Config", L"FastDialogue", RRF_RT_REG_SZ, nullptr, kept, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(kept), L"1");
+
+    Menu(MenuLogout);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(DialogSlot::Login) != nullptr && !IsBusy(); }));
+    SetWindowTextW(Item(DialogSlot::Login, IdComPort), reinterpret_cast<const wchar_t*>(sim.PortName().c_str()));
+    Click(DialogSlot::Login, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn(); }));
+    // A run the loaded machine's clock turned back to the pauses says so instead.
+    const std::wstring port = Status(1);
+    EXPECT_TRUE((port.size() > 7 && port.compare(port.size() - 7, 7, L" (fast)") == 0) ||
+                Status().find(L"fast dialogue off") != std::wstring::npos)
+        << std::string(port.begin(), port.end());
+    Menu(MenuFastDialogue);
+    EXPECT_FALSE(ticked());
+    EXPECT_EQ(Status(), L"Fixed pauses from the next login");
 }
 
 // Enter pressed again and again for a login never answers the main dialog's Exit; a
