@@ -42,7 +42,8 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, bool reportUn
     QCommandLineOption fast(QStringLiteral("fast"),
                             QStringLiteral("Pace the dialogue with the controller by its prompt, not by fixed "
                                            "pauses: the same lines, about ten times faster; back to the pauses, "
-                                           "said once in the status bar, on anything it cannot judge."));
+                                           "said once in the status bar, on anything it cannot judge. Remembered, "
+                                           "as Controller > Fast dialogue, which turns it off again."));
     parser.addOption(fast);
     bool parsed = parser.parse(arguments);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {

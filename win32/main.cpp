@@ -24,7 +24,8 @@ const char kUsage[] =
     "  --fast         Pace the dialogue with the controller by its prompt, not by\n"
     "                 fixed pauses: the same lines, about ten times faster; back to\n"
     "                 the pauses, said once in the status bar, on anything it cannot\n"
-    "                 judge.\n";
+    "                 judge. Remembered, as Controller > Fast dialogue, which turns\n"
+    "                 it off again.\n";
 
 // A program without a console of its own writes to the one it was started from: its
 // standard output when that is redirected, else the console of the shell, else a box.
