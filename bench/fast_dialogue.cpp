@@ -2,7 +2,8 @@
 // 2400 baud, with the fixed pauses and with --fast: login and read-out (get), the load
 // of a full parameter file and its diff. Each beside the wire-time limit of the bytes it
 // moved (both ways, 10 bits a byte), and their ratio; then what the guard gap before
-// each line costs the fast read-out. One figure a line as "name value".
+// each line costs the fast read-out, and the read-out against a console that echoes the
+// password as stars. One figure a line as "name value".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -35,10 +37,12 @@ struct Run {
     double ms = -1;
     double wireLimitMs = 0;
     std::vector<double> turnaroundsMs;
+    bool fellBack = false;  // the fast dialogue turned itself off
 };
 
-Run TimeCli(const std::string& command, unsigned baud, bool fast, const std::string& dir) {
+Run TimeCli(const std::string& command, unsigned baud, bool fast, const std::string& dir, bool maskedEcho = false) {
     SimulatedController sim(baud);
+    if (maskedEcho) sim.WithConsole([](ControllerConsole& c) { c.SetPasswordEcho(ControllerConsole::PasswordEcho::Stars); });
     sim.LinkAs(dir, 1);
     setenv("ZL_CONFIG_PORTS", dir.c_str(), 1);
     std::vector<std::string> args = {ZL_CLI, "--port", "COM1", "--quiet", command};
@@ -50,6 +54,8 @@ Run TimeCli(const std::string& command, unsigned baud, bool fast, const std::str
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    const std::string errors = dir + "/stderr";
+    posix_spawn_file_actions_addopen(&quiet, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     auto start = std::chrono::steady_clock::now();
     pid_t child = -1;
     int status = 0;
@@ -63,6 +69,9 @@ Run TimeCli(const std::string& command, unsigned baud, bool fast, const std::str
     const double bytes = static_cast<double>(sim.Received().size()) + static_cast<double>(sim.BytesSent());
     run.wireLimitMs = bytes * 10.0 * 1000.0 / baud;
     run.turnaroundsMs = sim.TurnaroundsMs();
+    std::ifstream said(errors);
+    const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    run.fellBack = text.find("fast dialogue off") != std::string::npos;
     return run;
 }
 
@@ -111,6 +120,15 @@ int main() {
                 }
             }
         }
+    }
+    // A console that masks the password's echo: the fast dialogue stays on.
+    for (bool fast : {false, true}) {
+        const Run run = TimeCli("get", 19200, fast, dir, true);
+        const std::string prefix = std::string("readout_masked_echo") + (fast ? "_fast" : "_fixed");
+        Print(prefix + "_ms", run.ms);
+        Print(prefix + "_wire_limit_ms", run.wireLimitMs);
+        Print(prefix + "_wire_ratio", run.ms / run.wireLimitMs, "%.3f");
+        if (fast) Print("readout_masked_echo_fast_fell_back", run.fellBack ? 1 : 0);
     }
     std::filesystem::remove_all(dir);
     return 0;

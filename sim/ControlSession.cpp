@@ -123,6 +123,11 @@ const ControllerRequest kControllerRequests[] = {
                                            : ControllerConsole::PasswordEcho::Clear;
          return Console(sim, [&](ControllerConsole& c) { c.SetPasswordEcho(echo); });
      }},
+    {"chatter-in-prompts", 1,
+     [](SimulatedController& sim, const Words& a) {
+         int count = int(Number(a[0]));
+         return Console(sim, [&](ControllerConsole& c) { c.ChatterInPrompts(count); });
+     }},
     {"slow-answer", 1,
      [](SimulatedController& sim, const Words& a) {
          int ms = int(Number(a[0]));

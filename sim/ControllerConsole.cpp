@@ -227,6 +227,10 @@ void ControllerConsole::ProcessLine(const std::string& line, std::vector<Console
             break;
     }
     if (loseAfterLeft_ > 0 && line == loseAfterLine_) --loseAfterLeft_;
+    if (chatterInPromptsLeft_ > 0 && !reply.empty() && reply.back() == ' ') {
+        --chatterInPromptsLeft_;
+        reply.insert(reply.size() - 1, "Chatter\r\n");
+    }
     // Every answer ends with a prompt; a slow unit takes its time over the last blank.
     if (slowPromptMs_ > 0 && !reply.empty() && reply.back() == ' ') {
         out.push_back({reply.substr(0, reply.size() - 1), answerDelay});

@@ -58,6 +58,9 @@ public:
     // Each command's answer comes `ms` after its line (0: at once); empty lines and
     // the login are answered at once.
     void SetSlowAnswer(int ms) { slowAnswerMs_ = ms; }
+    // The next `count` prompts have a line of chatter printed into them, before their
+    // closing blank: the prompt never shows whole.
+    void ChatterInPrompts(int count) { chatterInPromptsLeft_ = count; }
     // Each prompt's closing blank comes `ms` after the rest of it (0: at once).
     void SetSlowPrompt(int ms) { slowPromptMs_ = ms; }
     bool HangUpDue() const { return hangUpAt_ > 0 && commands_ >= hangUpAt_; }
@@ -116,6 +119,7 @@ private:
     bool lostLine_ = false;
     int slowPromptMs_ = 0;
     bool loseEmpty_ = false;
+    int chatterInPromptsLeft_ = 0;
     PasswordEcho passwordEcho_ = PasswordEcho::Clear;
     int slowAnswerMs_ = 0;
     long degreesPerRead_ = 0;

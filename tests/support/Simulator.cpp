@@ -120,6 +120,8 @@ void Simulator::LoseLinesAfter(const std::string& line, int count, int lost) {
 
 void Simulator::SetSlowPrompt(int ms) { Ask("slow-prompt " + std::to_string(ms)); }
 
+void Simulator::ChatterInPrompts(int count) { Ask("chatter-in-prompts " + std::to_string(count)); }
+
 void Simulator::SetSlowAnswer(int ms) { Ask("slow-answer " + std::to_string(ms)); }
 
 void Simulator::SetPasswordEcho(const std::string& how) { Ask("password-echo " + how); }

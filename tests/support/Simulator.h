@@ -77,6 +77,8 @@ public:
     void LoseCommandsAfter(const std::string& line, int count, int lost);
     // The same, empty lines lost too.
     void LoseLinesAfter(const std::string& line, int count, int lost);
+    // A line of chatter printed into each of the next `count` prompts.
+    void ChatterInPrompts(int count);
     // Each prompt's closing blank `ms` late.
     void SetSlowPrompt(int ms);
     // Each command's answer `ms` after its line.

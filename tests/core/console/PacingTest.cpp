@@ -236,6 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"a_prompt_slower_than_the_pauses", [](Simulator& sim) { sim.SetSlowPrompt(150); },
                      "no prompt in time", true},
         FallbackCase{"silence", [](Simulator& sim) { sim.SetSilent(true); }, "no answer in time", false},
+        // Chatter that eats the prompt: named for what came, not for the prompt.
+        FallbackCase{"chatter_in_the_prompt", [](Simulator& sim) { sim.ChatterInPrompts(1); },
+                     "a line came that nobody asked for", false},
         // The unit is still busy when the pauses take over, and loses their first empty
         // line: it is tried again, as the pauses try a command again.
         FallbackCase{"a_unit_busy_past_the_fallback",
