@@ -122,9 +122,14 @@ public:
     }
 };
 
+// The cursor's read-out as a notification: a screen reader speaks one as it shows,
+// where a changed description of the focus reaches Orca 43 from Qt 6.4 as an object,
+// not a text, and is dropped.
 QAccessibleInterface* MakeTrendPlotAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("TrendPlot") && object && object->isWidgetType()) {
-        return new TrendPlotAccessible(static_cast<TrendPlot*>(object));
+    if (!object || !object->isWidgetType()) return nullptr;
+    if (key == QLatin1String("TrendPlot")) return new TrendPlotAccessible(static_cast<TrendPlot*>(object));
+    if (object->objectName() == QLatin1String("trendReadOut")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     }
     return nullptr;
 }
@@ -136,6 +141,10 @@ TrendPlot::TrendPlot(QWidget* parent) : QWidget(parent), model(FontOf(font())) {
     (void)accessible;
     // Reached by Tab; the arrow keys step through the readings.
     setFocusPolicy(Qt::StrongFocus);
+    readOut = new QWidget(this);  // drawn by nobody: the row below shows the text
+    readOut->setObjectName(QStringLiteral("trendReadOut"));
+    readOut->setGeometry(0, 0, 0, 0);
+    readOut->hide();  // shown with the first read-out, so that it never says nothing
     setMouseTracking(true);
     setMinimumSize(360, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -144,17 +153,15 @@ TrendPlot::TrendPlot(QWidget* parent) : QWidget(parent), model(FontOf(font())) {
 void TrendPlot::SetReadings(std::vector<Reading> taken) {
     model.SetReadings(std::move(taken), NowMs());
     update();
+    // The description is asked for afresh: a sample every two seconds spoken over a
+    // reader would be noise.
     if (model.HasCursor()) emit Hovered(QString::fromStdString(Model().DescribeCursor()));
-    // A reader on the plot asks when he wants it; a sample every two seconds spoken
-    // over him would be noise.
-    if (!hasFocus()) TellDescription();
 }
 
 void TrendPlot::SetSpan(Span chosen) {
     model.SetSpan(chosen);
     update();
     if (model.HasCursor()) emit Hovered(QString::fromStdString(Model().DescribeCursor()));
-    TellDescription();
 }
 
 QString TrendPlot::AccessibleDescription() const {
@@ -163,15 +170,17 @@ QString TrendPlot::AccessibleDescription() const {
     return said.replace(QLatin1Char('\n'), QStringLiteral(", "));
 }
 
-void TrendPlot::TellDescription() {
-    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
-}
-
 void TrendPlot::TellCursor() {
     update();
-    emit Hovered(QString::fromStdString(Model().DescribeCursor()));
-    TellDescription();
+    const QString said = QString::fromStdString(Model().DescribeCursor());
+    emit Hovered(said);
+    readOut->setAccessibleName(QString(said).replace(QLatin1Char('\n'), QStringLiteral(", ")));
+    if (readOut->isHidden()) {
+        readOut->show();  // which tells it
+        return;
+    }
+    QAccessibleEvent shown(readOut, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void TrendPlot::keyPressEvent(QKeyEvent* event) {
@@ -194,7 +203,7 @@ void TrendPlot::focusOutEvent(QFocusEvent* event) {
         model.SetPointer(-1);
         update();
         emit Hovered(QString());
-        TellDescription();
+        readOut->hide();
     }
     QWidget::focusOutEvent(event);
 }

@@ -63,12 +63,12 @@ protected:
 private:
     // The cursor's read-out to the row below and to assistive technology.
     void TellCursor();
-    void TellDescription();
     // The model at the widget's present size and font.
     const TrendModel& Model() const;
 
     mutable TrendModel model;
     mutable QSize modelSize;
+    QWidget* readOut = nullptr;  // the cursor's read-out as assistive technology hears it
 };
 
 class TrendWindow : public QWidget {

@@ -161,8 +161,8 @@ private slots:
 
     // Without a mouse: Tab reaches the plot, which has a name and the visible span in
     // words; Home, End and the arrows move the line, whose read-out is the mouse's at
-    // the same place and the plot's description while it is there (the offscreen
-    // platform has no bridge to hear the events by).
+    // the same place, the plot's description while it is there and a notification's
+    // text (the offscreen platform has no bridge to hear the events by).
     void the_keyboard_steps_through_the_readings_and_tells_them() {
         TrendWindow window;
         window.show();
@@ -199,7 +199,12 @@ private slots:
             // The same values (the mouse's pixel starts a moment before the reading).
             QVERIFY2(!under->text().isEmpty() && under->text().mid(8) == hovered.mid(8),
                      qPrintable(under->text() + QStringLiteral(" / ") + hovered));
-            QCOMPARE(said->text(QAccessible::Description), under->text().replace(QLatin1Char('\n'), QStringLiteral(", ")));
+            const QString spoken = under->text().replace(QLatin1Char('\n'), QStringLiteral(", "));
+            QCOMPARE(said->text(QAccessible::Description), spoken);
+            // Spoken as it shows, as a notification is.
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(plot->findChild<QWidget*>(QStringLiteral("trendReadOut")));
+            QCOMPARE(told->role(), QAccessible::Notification);
+            QCOMPARE(told->text(QAccessible::Name), spoken);
         }
         // Leaving the plot takes the line away and gives the span back.
         QTest::keyClick(plot, Qt::Key_Tab);
