@@ -18,5 +18,10 @@ struct Comparison {
     std::string summary;  // the reader's messages and the verdict, lines joined by '\n'
 };
 
+// What the table is called and what a differing row or cell says to screen readers,
+// on both systems.
+constexpr char kComparisonTableName[] = "Values of the file and of the controller";
+constexpr char kDiffersText[] = "differs";
+
 // `path` in the core's file name encoding.
 Comparison CompareWithFile(const char* path);

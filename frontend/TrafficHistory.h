@@ -68,3 +68,6 @@ private:
 // sight and no row is selected. A selection, like a reader who scrolled up, stays where
 // it is (also when the oldest lines make way).
 inline bool FollowsNewest(bool endInSight, bool rowsSelected) { return endInSight && !rowsSelected; }
+
+// The list's accessible name on both systems.
+constexpr char kTrafficListName[] = "Console traffic, > sent, < received";

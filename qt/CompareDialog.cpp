@@ -20,7 +20,7 @@ CompareDialog::CompareDialog(const QString& path, QWidget* owner) : QDialog(owne
 
     auto* table = new QTableWidget(kFileValueCount, 3, this);
     table->setObjectName(QStringLiteral("values"));
-    table->setAccessibleName(QStringLiteral("Values of the file and of the controller"));
+    table->setAccessibleName(QString::fromUtf8(kComparisonTableName));
     table->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("File"), QStringLiteral("Controller")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,7 +34,7 @@ CompareDialog::CompareDialog(const QString& path, QWidget* owner) : QDialog(owne
             item->setData(Qt::UserRole, r.differs);
             if (r.differs) {
                 // Colour and weight reach no screen reader: each cell says it too.
-                item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("differs"));
+                item->setData(Qt::AccessibleDescriptionRole, QString::fromUtf8(kDiffersText));
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);

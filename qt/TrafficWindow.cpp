@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,6 +63,7 @@ TrafficWindow::TrafficWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lines->setAccessibleName(QString::fromUtf8(kTrafficListName));
     auto* copy = new QAction(lines);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -84,10 +86,18 @@ TrafficWindow::TrafficWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { TakeLines(); });
     timer->start(kHiddenIntervalMs);
+    // As the dialogs close with it; it keeps collecting at the hidden pace.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TrafficWindow::showEvent(QShowEvent* event) {
     TakeLines();
+    // The row a reader lands on is the newest, which the view shows, not the oldest
+    // far above it; made current, not selected, so that the view goes on following.
+    if (const int count = model->rowCount()) {
+        lines->selectionModel()->setCurrentIndex(model->index(count - 1), QItemSelectionModel::NoUpdate);
+    }
     timer->start(kShownIntervalMs);
     QWidget::showEvent(event);
 }

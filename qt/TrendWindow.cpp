@@ -1,14 +1,19 @@
 #include "qt/TrendWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,10 +109,42 @@ void PaintScene(QPainter& p, const TrendScene& scene) {
     }
     p.setClipping(false);
 }
+
+// The plot as assistive technology reads it: a chart named by what it shows and
+// described in words, asked afresh each time (no event for every sample).
+class TrendPlotAccessible : public QAccessibleWidget {
+public:
+    explicit TrendPlotAccessible(TrendPlot* plot) : QAccessibleWidget(plot, QAccessible::Chart) {}
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Name) return QString::fromUtf8(kTrendPlotName);
+        if (which == QAccessible::Description) return static_cast<const TrendPlot*>(widget())->AccessibleDescription();
+        return QAccessibleWidget::text(which);
+    }
+};
+
+// The cursor's read-out as a notification: a screen reader speaks one as it shows,
+// where a changed description of the focus reaches Orca 43 from Qt 6.4 as an object,
+// not a text, and is dropped.
+QAccessibleInterface* MakeTrendPlotAccessible(const QString& key, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    if (key == QLatin1String("TrendPlot")) return new TrendPlotAccessible(static_cast<TrendPlot*>(object));
+    if (object->objectName() == QLatin1String("trendReadOut")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    return nullptr;
+}
 }  // namespace
 
 TrendPlot::TrendPlot(QWidget* parent) : QWidget(parent), model(FontOf(font())) {
     setObjectName(QStringLiteral("trendPlot"));
+    static const bool accessible = (QAccessible::installFactory(MakeTrendPlotAccessible), true);
+    (void)accessible;
+    // Reached by Tab; the arrow keys step through the readings.
+    setFocusPolicy(Qt::StrongFocus);
+    readOut = new QWidget(this);  // drawn by nobody: the row below shows the text
+    readOut->setObjectName(QStringLiteral("trendReadOut"));
+    readOut->setGeometry(0, 0, 0, 0);
+    readOut->hide();  // shown with the first read-out, so that it never says nothing
     setMouseTracking(true);
     setMinimumSize(360, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -116,11 +153,59 @@ TrendPlot::TrendPlot(QWidget* parent) : QWidget(parent), model(FontOf(font())) {
 void TrendPlot::SetReadings(std::vector<Reading> taken) {
     model.SetReadings(std::move(taken), NowMs());
     update();
+    // The description is asked for afresh: a sample every two seconds spoken over a
+    // reader would be noise.
+    if (model.HasCursor()) emit Hovered(QString::fromStdString(Model().DescribeCursor()));
 }
 
 void TrendPlot::SetSpan(Span chosen) {
     model.SetSpan(chosen);
     update();
+    if (model.HasCursor()) emit Hovered(QString::fromStdString(Model().DescribeCursor()));
+}
+
+QString TrendPlot::AccessibleDescription() const {
+    const TrendModel& m = Model();
+    QString said = QString::fromStdString(m.HasCursor() ? m.DescribeCursor() : m.DescribeSpan());
+    return said.replace(QLatin1Char('\n'), QStringLiteral(", "));
+}
+
+void TrendPlot::TellCursor() {
+    update();
+    const QString said = QString::fromStdString(Model().DescribeCursor());
+    emit Hovered(said);
+    readOut->setAccessibleName(QString(said).replace(QLatin1Char('\n'), QStringLiteral(", ")));
+    if (readOut->isHidden()) {
+        readOut->show();  // which tells it
+        return;
+    }
+    QAccessibleEvent shown(readOut, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+void TrendPlot::keyPressEvent(QKeyEvent* event) {
+    TrendStep step;
+    switch (event->key()) {
+        case Qt::Key_Left: step = TrendStep::Previous; break;
+        case Qt::Key_Right: step = TrendStep::Next; break;
+        case Qt::Key_Home: step = TrendStep::First; break;
+        case Qt::Key_End: step = TrendStep::Last; break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    Model();  // at the present size
+    if (model.Step(step)) TellCursor();
+    event->accept();
+}
+
+// The keyboard's line belongs to the focus, as the mouse's to the pointer.
+void TrendPlot::focusOutEvent(QFocusEvent* event) {
+    if (model.HasCursor() && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        model.SetPointer(-1);
+        update();
+        emit Hovered(QString());
+        readOut->hide();
+    }
+    QWidget::focusOutEvent(event);
 }
 
 // Sized when asked: a widget that was never shown gets no resize event.
@@ -201,7 +286,12 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* png = new QPushButton(QStringLiteral("Save PNG..."), this);
     connect(csv, &QPushButton::clicked, this, [this] { AskAndSave(true); });
     connect(png, &QPushButton::clicked, this, [this] { AskAndSave(false); });
+    // Named by its label, as the dialogs' lists are (on Linux a list's own name is its
+    // value).
+    auto* spanLabel = new QLabel(QString::fromUtf8(kTrendSpanLabel), this);
+    spanLabel->setBuddy(spanChoice);
     auto* row = new QHBoxLayout;
+    row->addWidget(spanLabel);
     row->addWidget(spanChoice);
     row->addStretch(1);
     row->addWidget(csv);
@@ -213,6 +303,9 @@ TrendWindow::TrendWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     resize(720, 420);
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { Refresh(); });
+    // As the dialogs close with it; hidden, the timer stops.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TrendWindow::Refresh() {

@@ -42,6 +42,9 @@ public:
     // The values at the moment under (x, y): time, temperature, supply voltage, error
     // and any mark there; empty outside the plot.
     QString DescribeAt(int x, int y) const;
+    // What assistive technology reads as the plot's description: the read-out at the
+    // keyboard's cursor while there is one, else the visible span in words.
+    QString AccessibleDescription() const;
     // The drawing as a saved picture shows it: without the pointer, under a title row
     // naming `unit`, the span and the days.
     QImage Picture(const std::string& unit) const;
@@ -54,13 +57,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The cursor's read-out to the row below and to assistive technology.
+    void TellCursor();
     // The model at the widget's present size and font.
     const TrendModel& Model() const;
 
     mutable TrendModel model;
     mutable QSize modelSize;
+    QWidget* readOut = nullptr;  // the cursor's read-out as assistive technology hears it
 };
 
 class TrendWindow : public QWidget {

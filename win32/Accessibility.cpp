@@ -18,10 +18,11 @@ constexpr long kPolite = 1;
 constexpr UINT_PTR kNamedSubclass = 0x4143;  // "AC"
 constexpr wchar_t kNameProperty[] = L"ZLAccessibleName";
 
-// The system's own client object with one answer changed: its name.
+// The system's own client object with a few answers changed: its name, and its role
+// and descriptions where the control has them.
 class NamedAccessible final : public IAccessible {
 public:
-    NamedAccessible(IAccessible* inner, const std::wstring& name) : inner(inner), name(name) {}
+    NamedAccessible(IAccessible* inner, const AccessibleAnswers& answers) : inner(inner), answers(answers) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
@@ -57,7 +58,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
         if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
             if (!out) return E_POINTER;
-            *out = SysAllocString(name.c_str());
+            *out = SysAllocString(answers.name.c_str());
             return *out ? S_OK : E_OUTOFMEMORY;
         }
         return inner->get_accName(child, out);
@@ -67,9 +68,26 @@ public:
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override { return inner->get_accChild(child, out); }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override { return inner->get_accValue(child, out); }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
+        if (child.vt == VT_I4 && answers.description) {
+            const std::wstring said = answers.description(child.lVal);
+            if (!said.empty()) {
+                if (!out) return E_POINTER;
+                *out = SysAllocString(said.c_str());
+                return *out ? S_OK : E_OUTOFMEMORY;
+            }
+        }
         return inner->get_accDescription(child, out);
     }
-    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override { return inner->get_accRole(child, out); }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
+        if (child.vt == VT_I4 && child.lVal == CHILDID_SELF && answers.role != 0) {
+            if (!out) return E_POINTER;
+            VariantInit(out);
+            out->vt = VT_I4;
+            out->lVal = answers.role;
+            return S_OK;
+        }
+        return inner->get_accRole(child, out);
+    }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override { return inner->get_accState(child, out); }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* out) override { return inner->get_accHelp(child, out); }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
@@ -101,15 +119,15 @@ private:
     ~NamedAccessible() { inner->Release(); }
     LONG references = 1;
     IAccessible* inner;
-    std::wstring name;
+    AccessibleAnswers answers;
 };
 
 LRESULT CALLBACK AnswerName(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    auto* name = reinterpret_cast<std::wstring*>(data);
+    auto* answers = reinterpret_cast<AccessibleAnswers*>(data);
     if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
         IAccessible* inner = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&inner)))) {
-            auto* named = new NamedAccessible(inner, *name);
+            auto* named = new NamedAccessible(inner, *answers);
             const LRESULT result = LresultFromObject(IID_IAccessible, wParam, named);
             named->Release();
             return result;
@@ -118,7 +136,7 @@ LRESULT CALLBACK AnswerName(HWND control, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(control, AnswerName, kNamedSubclass);
         RemovePropW(control, kNameProperty);
-        delete name;
+        delete answers;
     }
     return DefSubclassProc(control, message, wParam, lParam);
 }
@@ -126,11 +144,22 @@ LRESULT CALLBACK AnswerName(HWND control, UINT message, WPARAM wParam, LPARAM lP
 
 void NameControl(HWND control, const wchar_t* name) {
     if (!control) return;
-    if (auto* kept = static_cast<std::wstring*>(GetPropW(control, kNameProperty))) {
-        *kept = name;
+    if (auto* kept = static_cast<AccessibleAnswers*>(GetPropW(control, kNameProperty))) {
+        kept->name = name;
         return;
     }
-    auto* kept = new std::wstring(name);
+    AccessibleAnswers answers;
+    answers.name = name;
+    AnswerForControl(control, std::move(answers));
+}
+
+void AnswerForControl(HWND control, AccessibleAnswers answers) {
+    if (!control) return;
+    if (auto* kept = static_cast<AccessibleAnswers*>(GetPropW(control, kNameProperty))) {
+        *kept = std::move(answers);
+        return;
+    }
+    auto* kept = new AccessibleAnswers(std::move(answers));
     if (!SetWindowSubclass(control, AnswerName, kNamedSubclass, reinterpret_cast<DWORD_PTR>(kept))) {
         delete kept;
         return;
@@ -165,6 +194,10 @@ void MarkLiveRegion(HWND control) {
         services->Release();
     }
     if (SUCCEEDED(com)) CoUninitialize();
+}
+
+void AnnounceDescription(HWND control) {
+    if (control) NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, control, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void AnnounceChange(HWND control) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "frontend/Comparison.h"
 #include "state/TextOps.h"
+#include "win32/Accessibility.h"
 #include "win32/DialogBuilder.h"
 #include "win32/Placement.h"
 #include "win32/Prompts.h"
@@ -14,6 +16,9 @@
 
 namespace {
 constexpr int kSummary = 100, kValues = 101;
+// Parameter, File, Controller, and a fourth that says "differs" in words where the
+// colour and the weight say it to the eye.
+constexpr int kColumns = 4;
 constexpr UINT kRefit = WM_APP + 1;  // after the dialog manager took a new DPI
 
 constexpr ControlTemplate kCompareControls[] = {
@@ -51,12 +56,15 @@ void FitColumns(HWND dialog, const Shown& shown) {
     HDC dc = GetDC(list);
     HGDIOBJ old = SelectObject(dc, shown.bold);
     const Comparison& c = shown.comparison;
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < kColumns; ++column) {
         ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
         int widest = 0;
         for (const ComparisonRow& r : c.rows) {
             if (!r.differs) continue;
-            const std::string& text = column == 0 ? r.caption : column == 1 ? r.fileValue : r.controllerValue;
+            const std::string text = column == 0   ? r.caption
+                                     : column == 1 ? r.fileValue
+                                     : column == 2 ? r.controllerValue
+                                                   : std::string(kDiffersText);
             widest = std::max(widest, TextWidth(dc, WideOf(text)));
         }
         // The list's own room around a text: a character's width on either side.
@@ -117,8 +125,8 @@ void Fill(HWND dialog, Shown& shown) {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValues)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(list, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-    const wchar_t* headers[] = {L"Parameter", L"File", L"Controller"};
-    for (int column = 0; column < 3; ++column) {
+    const wchar_t* headers[kColumns] = {L"Parameter", L"File", L"Controller", L""};
+    for (int column = 0; column < kColumns; ++column) {
         LVCOLUMNW info{};
         info.mask = LVCF_TEXT | LVCF_WIDTH;
         info.pszText = const_cast<wchar_t*>(headers[column]);
@@ -127,20 +135,29 @@ void Fill(HWND dialog, Shown& shown) {
     }
     for (int row = 0; row < kFileValueCount; ++row) {
         const ComparisonRow& r = c.rows[row];
-        std::wstring texts[] = {WideOf(r.caption), WideOf(r.fileValue), WideOf(r.controllerValue)};
+        std::wstring texts[kColumns] = {WideOf(r.caption), WideOf(r.fileValue), WideOf(r.controllerValue),
+                                        r.differs ? WideOf(kDiffersText) : std::wstring()};
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = row;
         item.pszText = &texts[0][0];
         item.lParam = r.differs;
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        for (int column = 1; column < 3; ++column) {
+        for (int column = 1; column < kColumns; ++column) {
             LVITEMW cell{};
             cell.iSubItem = column;
             cell.pszText = &texts[column][0];
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
         }
     }
+    // The list's rows are its children n + 1: a differing one says so in its description.
+    std::vector<bool> differs;
+    for (const ComparisonRow& r : c.rows) differs.push_back(r.differs);
+    AnswerForControl(list, {WideOf(kComparisonTableName), 0, [differs](long child) {
+                                const bool marked = child > 0 && static_cast<std::size_t>(child) <= differs.size() &&
+                                                    differs[static_cast<std::size_t>(child - 1)];
+                                return marked ? WideOf(kDiffersText) : std::wstring();
+                            }});
     Fit(dialog, shown);
 }
 

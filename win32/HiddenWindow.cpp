@@ -114,6 +114,19 @@ void HiddenWindow::Collect() {
     }
 }
 
+namespace {
+constexpr wchar_t kDialogKeys[] = L"ZLDialogKeys";
+}  // namespace
+
+void UseDialogKeys(HWND window, bool use) {
+    if (!window) return;
+    if (use) {
+        SetPropW(window, kDialogKeys, reinterpret_cast<HANDLE>(1));
+    } else {
+        RemovePropW(window, kDialogKeys);
+    }
+}
+
 bool HiddenWindow::Dispatch(MSG& message) {
     // The main dialog's keys, then each dialog's keyboard (Tab, Enter, Escape, letters).
     auto& main = dialogs[static_cast<int>(DialogSlot::Main)];
@@ -130,7 +143,7 @@ bool HiddenWindow::Dispatch(MSG& message) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
         (SendMessageW(message.hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
         for (auto& dialog : dialogs) {
-            if (dialog && root == dialog->Handle()) {
+            if ((dialog && root == dialog->Handle()) || (root && GetPropW(root, kDialogKeys))) {
                 SendMessageW(message.hwnd, BM_CLICK, 0, 0);
                 return true;
             }
@@ -139,6 +152,7 @@ bool HiddenWindow::Dispatch(MSG& message) {
     for (auto& dialog : dialogs) {
         if (dialog && root == dialog->Handle() && IsDialogMessageW(root, &message)) return true;
     }
+    if (root && GetPropW(root, kDialogKeys) && IsDialogMessageW(root, &message)) return true;
     TranslateMessage(&message);
     DispatchMessageW(&message);
     return true;

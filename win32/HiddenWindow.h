@@ -60,3 +60,8 @@ HWND ProgramTopWindow(HWND fallback);
 void CollectRetiredDialogs();
 // The event pump of a hand-over that waits for busy on this thread.
 void PumpMessages();
+// Gives a window of the program's own (not a dialog) a dialog's keyboard from the
+// message loop: Tab and Shift+Tab between its controls, Enter on a focused button,
+// Escape as its Cancel (WM_COMMAND IDCANCEL). Taken back with `use` false before the
+// window is destroyed.
+void UseDialogKeys(HWND window, bool use = true);

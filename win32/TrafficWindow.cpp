@@ -7,6 +7,8 @@
 
 #include "console/TrafficLog.h"
 #include "frontend/FileLocations.h"
+#include "win32/Accessibility.h"
+#include "win32/HiddenWindow.h"
 #include "win32/Placement.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
@@ -56,6 +58,11 @@ TrafficWindow::TrafficWindow(HWND owner) : owner(owner) {
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    {
+        const std::wstring name = WideOfUtf8(kTrafficListName);
+        NameControl(list, name.c_str());
+    }
+    UseDialogKeys(window);
     legend = Child(window, L"STATIC", kLegend, SS_LEFT, 0);
     dropped = Child(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS, 0);
     clear = Child(window, L"BUTTON", L"Clear", BS_PUSHBUTTON | WS_TABSTOP, kClear);
@@ -66,6 +73,7 @@ TrafficWindow::TrafficWindow(HWND owner) : owner(owner) {
 }
 
 TrafficWindow::~TrafficWindow() {
+    UseDialogKeys(window, false);
     if (window) DestroyWindow(window);
     if (fixed) DeleteObject(fixed);
     if (text) DeleteObject(text);
@@ -118,6 +126,12 @@ void TrafficWindow::Show() {
     // Beside the main dialog, never over it or the trend where the screen has room.
     if (!IsWindowVisible(window)) MoveAlongside(window, owner);
     TakeLines();
+    // The row a reader lands on is the newest, which the view shows, not the oldest far
+    // above it; focused, not selected, so that the view goes on following.
+    if (!IsWindowVisible(window) && history.Count() > 0) {
+        ListView_SetItemState(list, -1, 0, LVIS_FOCUSED);
+        ListView_SetItemState(list, history.Count() - 1, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
     SetTimer(window, kTimer, kShownIntervalMs, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
@@ -240,7 +254,20 @@ LRESULT CALLBACK TrafficWindow::Procedure(HWND window, UINT message, WPARAM wPar
             ShowWindow(window, SW_HIDE);
             SetTimer(window, kTimer, kHiddenIntervalMs, nullptr);
             return 0;
+        case WM_ACTIVATE:
+            // A window of its own, not a dialog: the focus goes back where it was.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND had = GetFocus();
+                if (had && IsChild(window, had)) self->focused = had;
+            } else {
+                SetFocus(self->focused ? self->focused : self->list);
+            }
+            return 0;
         case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL) {  // Escape, from the message loop
+                SendMessageW(window, WM_CLOSE, 0, 0);
+                return 0;
+            }
             if (LOWORD(wParam) == kClear) {
                 self->history.Clear();
                 ListView_SetItemCountEx(self->list, 0, 0);

@@ -5,8 +5,9 @@
 // the rows it draws, so a day of traffic costs the history's one block and no more. It
 // collects from the start, shown or not, follows the newest line while at its end,
 // keeps a reader's place while he has scrolled up or selected rows, copies the
-// selected rows with Ctrl+C, and closing only hides it. Sizes and fonts follow the
-// window's DPI. User interface thread only.
+// selected rows with Ctrl+C, opens with its newest row focused, and closing (Escape
+// too) only hides it. Sizes and fonts follow the window's DPI. User interface thread
+// only.
 #include <windows.h>
 
 #include <string>
@@ -47,6 +48,7 @@ private:
     HWND dropped = nullptr;
     HWND clear = nullptr;
     HWND save = nullptr;
+    HWND focused = nullptr;  // the child that had the focus when the window was left
     HFONT fixed = nullptr;
     HFONT text = nullptr;
     UINT dpi = 96;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include <oleacc.h>
+
 #include "frontend/FileLocations.h"
 #include "resources/StringTable.h"
 #include "state/ReadingFormat.h"
+#include "win32/Accessibility.h"
+#include "win32/HiddenWindow.h"
 #include "win32/Placement.h"
 #include "win32/Prompts.h"
 #include "win32/Resources.h"
@@ -96,13 +100,21 @@ TrendWindow::TrendWindow(HWND owner) : owner(owner), model(TrendFont{}) {
     window = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight,
                              owner, nullptr, GetModuleHandleW(nullptr), this);
     if (!window) return;
-    plot = Child(window, kPlotClassName, L"", 0, 0, this);
+    // First in the Tab order: what the window is for.
+    plot = Child(window, kPlotClassName, L"", WS_TABSTOP, 0, this);
+    AnswerForControl(plot, {WideOf(kTrendPlotName), ROLE_SYSTEM_CHART,
+                            [this](long child) { return child == CHILDID_SELF ? PlotDescription() : std::wstring(); }});
+    spanLabel = Child(window, L"STATIC", WideOf(kTrendSpanLabel).c_str(), SS_LEFT | SS_NOPREFIX, 0);
     spanChoice = Child(window, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kSpan);
     for (const char* name : kTrendSpanNames) SendMessageW(spanChoice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideOf(name).c_str()));
     SendMessageW(spanChoice, CB_SETCURSEL, static_cast<WPARAM>(model.Span()), 0);
+    // Named by its label, which wine's proxy would not take from a list.
+    NameControl(spanChoice, WideOf(kTrendSpanLabel).c_str());
     under = Child(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0);
+    MarkLiveRegion(under);  // the cursor's read-out, told as it changes
     saveCsv = Child(window, L"BUTTON", L"Save CSV...", BS_PUSHBUTTON | WS_TABSTOP, kSaveCsv);
     savePng = Child(window, L"BUTTON", L"Save PNG...", BS_PUSHBUTTON | WS_TABSTOP, kSavePng);
+    UseDialogKeys(window);
     UseDpi(WindowDpi(window));
     SetWindowPos(window, nullptr, 0, 0, static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -110,6 +122,7 @@ TrendWindow::TrendWindow(HWND owner) : owner(owner), model(TrendFont{}) {
 }
 
 TrendWindow::~TrendWindow() {
+    UseDialogKeys(window, false);
     if (window) DestroyWindow(window);
     if (font) DeleteObject(font);
 }
@@ -132,13 +145,39 @@ void TrendWindow::Refresh() {
     model.SetReadings(StatusReadings.Snapshot(), NowMs());
     InvalidateRect(plot, nullptr, FALSE);
     ShowUnderPointer();
+    // A reader on the plot asks when he wants it; a sample every two seconds spoken
+    // over him would be noise.
+    if (GetFocus() != plot) AnnounceDescription(plot);
+}
+
+std::wstring TrendWindow::PlotDescription() const {
+    std::wstring said = WideOf(model.HasCursor() ? model.DescribeCursor() : model.DescribeSpan());
+    for (std::size_t at; (at = said.find(L'\n')) != std::wstring::npos;) said.replace(at, 1, L", ");
+    return said;
+}
+
+void TrendWindow::StepCursor(TrendStep step) {
+    if (!model.Step(step)) return;
+    InvalidateRect(plot, nullptr, FALSE);
+    ShowUnderPointer();
+    AnnounceChange(under);
+    AnnounceDescription(plot);
+}
+
+// The keyboard's line belongs to the focus, as the mouse's to the pointer.
+void TrendWindow::ForgetCursor() {
+    if (!model.HasCursor()) return;
+    model.SetPointer(-1);
+    InvalidateRect(plot, nullptr, FALSE);
+    ShowUnderPointer();
+    AnnounceDescription(plot);
 }
 
 void TrendWindow::UseDpi(UINT dpi) {
     scale = dpi / 96.0;
     HFONT old = font;
     font = MessageFont(dpi);
-    for (HWND child : {spanChoice, under, saveCsv, savePng}) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    for (HWND child : {spanLabel, spanChoice, under, saveCsv, savePng}) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (old) DeleteObject(old);
     model.SetFont(GdiTrendFont(font));
     RECT client;
@@ -155,10 +194,12 @@ void TrendWindow::LayOut() {
     // The values under the pointer on two lines of their own across the window.
     const int readOut = 2 * TextHeight(under, font);
     const int readOutTop = y - gap - readOut;
+    const int labelWidth = px(40);
     MoveWindow(plot, 0, 0, client.right, std::max(0, readOutTop - margin), TRUE);
     MoveWindow(under, margin, readOutTop, std::max(0L, client.right - 2 * margin), readOut, TRUE);
     // The drop-down list's height is its list's; its box is as high as its font makes it.
-    MoveWindow(spanChoice, margin, y, px(kSpanWidth), row * 8, TRUE);
+    MoveWindow(spanLabel, margin, y + (row - TextHeight(spanLabel, font)) / 2, labelWidth, TextHeight(spanLabel, font), TRUE);
+    MoveWindow(spanChoice, margin + labelWidth, y, px(kSpanWidth), row * 8, TRUE);
     const int buttons = client.right - margin - 2 * px(kButtonWidth) - gap;
     MoveWindow(saveCsv, buttons, y, px(kButtonWidth), row, TRUE);
     MoveWindow(savePng, buttons + px(kButtonWidth) + gap, y, px(kButtonWidth), row, TRUE);
@@ -175,6 +216,7 @@ void TrendWindow::PaintPlot() {
     HGDIOBJ old = SelectObject(memory, bitmap);
     model.SetColors(SystemColor(COLOR_WINDOW), SystemColor(COLOR_WINDOWTEXT));
     PaintTrendScene(memory, model.Scene(), font);
+    if (GetFocus() == plot) DrawFocusRect(memory, &client);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -183,7 +225,9 @@ void TrendWindow::PaintPlot() {
 }
 
 void TrendWindow::ShowUnderPointer() {
-    const std::string text = pointer.x >= 0 ? model.Describe(model.At(pointer.x, pointer.y)) : std::string();
+    const std::string text = model.HasCursor() ? model.DescribeCursor()
+                             : pointer.x >= 0   ? model.Describe(model.At(pointer.x, pointer.y))
+                                                : std::string();
     SetWindowTextW(under, WideOf(text).c_str());
 }
 
@@ -247,12 +291,26 @@ LRESULT CALLBACK TrendWindow::Procedure(HWND window, UINT message, WPARAM wParam
             ShowWindow(window, SW_HIDE);
             KillTimer(window, kTimer);
             return 0;
+        case WM_ACTIVATE:
+            // A window of its own, not a dialog: the focus goes back where it was.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND had = GetFocus();
+                if (had && IsChild(window, had)) self->focused = had;
+            } else {
+                SetFocus(self->focused ? self->focused : self->plot);
+            }
+            return 0;
         case WM_COMMAND:
+            if (LOWORD(wParam) == IDCANCEL) {  // Escape, from the message loop
+                SendMessageW(window, WM_CLOSE, 0, 0);
+                return 0;
+            }
             if (LOWORD(wParam) == kSpan && HIWORD(wParam) == CBN_SELCHANGE) {
                 const LRESULT chosen = SendMessageW(self->spanChoice, CB_GETCURSEL, 0, 0);
                 if (chosen >= 0 && chosen < 3) self->model.SetSpan(static_cast<TrendSpan>(chosen));
                 InvalidateRect(self->plot, nullptr, FALSE);
                 self->ShowUnderPointer();
+                AnnounceDescription(self->plot);
             }
             if (LOWORD(wParam) == kSaveCsv && HIWORD(wParam) == BN_CLICKED) self->AskAndSave(true);
             if (LOWORD(wParam) == kSavePng && HIWORD(wParam) == BN_CLICKED) self->AskAndSave(false);
@@ -280,15 +338,35 @@ LRESULT TrendWindow::PlotMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, plot, 0};
                 tracking = TrackMouseEvent(&leave) != FALSE;
             }
-            pointer = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            const POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            // Wine and Windows send a move without one when a window appears under the mouse.
+            if (model.HasCursor() && at.x == pointer.x && at.y == pointer.y) return 0;
+            pointer = at;
             model.SetPointer(pointer.x);
             ShowUnderPointer();
             InvalidateRect(plot, nullptr, FALSE);
             return 0;
         }
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
+        case WM_KEYDOWN:
+            switch (wParam) {
+                case VK_LEFT: StepCursor(TrendStep::Previous); return 0;
+                case VK_RIGHT: StepCursor(TrendStep::Next); return 0;
+                case VK_HOME: StepCursor(TrendStep::First); return 0;
+                case VK_END: StepCursor(TrendStep::Last); return 0;
+                default: return DefWindowProcW(plot, message, wParam, lParam);
+            }
+        case WM_SETFOCUS: InvalidateRect(plot, nullptr, FALSE); return 0;
+        case WM_KILLFOCUS:
+            // Lost to another window of the program's, the line stays for the return.
+            if (wParam && IsChild(window, reinterpret_cast<HWND>(wParam))) ForgetCursor();
+            InvalidateRect(plot, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONDOWN: SetFocus(plot); return 0;
         case WM_MOUSELEAVE:
             tracking = false;
             pointer = {-1, -1};
+            if (model.HasCursor()) return 0;  // the keyboard's line stays
             model.SetPointer(-1);
             ShowUnderPointer();
             InvalidateRect(plot, nullptr, FALSE);

@@ -4,7 +4,10 @@
 // It takes the status store once a second while shown (only when something was
 // added), so it follows the newest reading and shows the last session while logged
 // out. Sized and lettered by its window's DPI, also when it moves to another screen.
-// Closing only hides it. User interface thread only.
+// Without a mouse: Tab reaches the plot, whose name and description (the span in
+// words) assistive technology reads, and the arrow keys, Home and End step a cursor
+// line through the readings, its values in the read-out below. Closing (Escape too)
+// only hides it. User interface thread only.
 #include <windows.h>
 
 #include <string>
@@ -39,13 +42,18 @@ private:
     void LayOut();
     void PaintPlot();
     void ShowUnderPointer();
+    void StepCursor(TrendStep step);
+    void ForgetCursor();
+    std::wstring PlotDescription() const;
     void AskAndSave(bool csv);
 
     HWND owner;
     HWND window = nullptr;
     HWND plot = nullptr;
+    HWND spanLabel = nullptr;
     HWND spanChoice = nullptr;
     HWND under = nullptr;
+    HWND focused = nullptr;  // the child that had the focus when the window was left
     HWND saveCsv = nullptr;
     HWND savePng = nullptr;
     HFONT font = nullptr;

@@ -8,6 +8,8 @@
 #include "state/ReadingFormat.h"
 
 const char* const kTrendSpanNames[3] = {"Last 10 minutes", "Last hour", "All"};
+const char kTrendPlotName[] = "Temperature and supply voltage over time";
+const char kTrendSpanLabel[] = "Span:";
 
 #ifdef _WIN32
 const CsvConvention kSystemCsv = {true, "\r\n"};
@@ -178,6 +180,7 @@ void TrendModel::Fit() {
     // A little room after the newest reading, so that it shows whole.
     endMs = newest + length / 50;
     startMs = newest - length;
+    newestMs = newest;
     double tLow = HUGE_VAL, tHigh = -HUGE_VAL, vLow = HUGE_VAL, vHigh = -HUGE_VAL;
     for (const Reading& r : readings) {
         if (r.timeMs < startMs || r.timeMs > endMs || !std::isfinite(r.value)) continue;
@@ -267,8 +270,9 @@ TrendScene TrendModel::Scene() const {
     AddLines(scene);
     AddMarks(scene);
     AddLegend(scene);
-    if (pointerX >= area.left && pointerX <= area.Right()) {
-        scene.items.push_back(Line(TrendRole::Text, pointerX, area.top, pointerX, area.Bottom(), TrendStroke::Dotted));
+    const double lineX = hasCursor ? std::floor(XOf(cursorMs)) : pointerX;
+    if (lineX >= area.left && lineX <= area.Right()) {
+        scene.items.push_back(Line(TrendRole::Text, lineX, area.top, lineX, area.Bottom(), TrendStroke::Dotted));
     }
     return scene;
 }
@@ -432,4 +436,81 @@ std::string TrendModel::Describe(const TrendHit& hit) const {
     }
     for (std::size_t i = 0; i < hit.marks.size(); ++i) described += (i == 0 ? "\n" : "   ") + EventText(hit.marks[i]);
     return described;
+}
+
+bool TrendModel::Step(TrendStep step) {
+    auto column = [&](std::int64_t timeMs) { return std::floor(XOf(timeMs)); };
+    auto shown = [&](const Reading& r) { return r.timeMs >= startMs && r.timeMs <= endMs && std::isfinite(r.value); };
+    // A cursor the span has left behind starts afresh.
+    const bool from = hasCursor && column(cursorMs) >= area.left && column(cursorMs) <= area.Right();
+    if (!from && step != TrendStep::First) step = TrendStep::Last;
+    const Reading* to = nullptr;
+    for (const Reading& r : readings) {
+        if (!shown(r)) continue;
+        const bool taken = step == TrendStep::First ? !to
+                           : step == TrendStep::Last ? true
+                           : step == TrendStep::Next ? !to && column(r.timeMs) > column(cursorMs)
+                                                     : column(r.timeMs) < column(cursorMs);
+        if (taken) to = &r;
+    }
+    if (!to) return false;
+    hasCursor = true;
+    cursorMs = to->timeMs;
+    pointerX = -1;
+    return true;
+}
+
+std::string TrendModel::DescribeCursor() const {
+    if (!hasCursor) return std::string();
+    TrendHit hit = At(std::floor(XOf(cursorMs)), area.top + area.height / 2);
+    if (!hit.inArea) return std::string();
+    hit.timeMs = cursorMs;  // the reading's own second, not its pixel's first
+    return Describe(hit);
+}
+
+std::string TrendModel::DescribeSpan() const {
+    constexpr std::size_t kMarksTold = 10;  // a day's changes would be a speech, not a summary
+    struct Series {
+        ReadingKind kind;
+        const Reading* latest = nullptr;
+        double low = HUGE_VAL, high = -HUGE_VAL;
+    };
+    Series series[] = {{ReadingKind::Temperature}, {ReadingKind::SupplyVoltage}, {ReadingKind::Error}};
+    std::vector<const Reading*> marks;
+    for (const Reading& r : readings) {
+        if (r.timeMs < startMs || r.timeMs > endMs || !std::isfinite(r.value)) continue;
+        if (!IsPoll(r)) {
+            marks.push_back(&r);
+            continue;
+        }
+        Series& s = series[Slot(r.kind)];
+        s.latest = &r;
+        s.low = std::min(s.low, r.value);
+        s.high = std::max(s.high, r.value);
+    }
+    std::string said = std::string(kTrendSpanNames[static_cast<int>(span)]) + ", " + LocalClockText(startMs, offset) +
+                       " to " + LocalClockText(newestMs, offset) + ".";
+    bool any = false;
+    for (const Series& s : series) {
+        if (!s.latest) continue;
+        any = true;
+        auto value = [&](double v) {
+            Reading r = *s.latest;
+            r.value = v;
+            return ReadingValueText(r);
+        };
+        said += " " + ReadingCaption(s.kind) + ": latest " + ReadingValueText(*s.latest) + ", lowest " + value(s.low) +
+                ", highest " + value(s.high) + ".";
+    }
+    if (!any && marks.empty()) return said + " No readings.";
+    if (!marks.empty()) {
+        const std::size_t first = marks.size() > kMarksTold ? marks.size() - kMarksTold : 0;
+        said += " Marks:";
+        if (first > 0) said += " " + std::to_string(first) + " earlier, then";
+        for (std::size_t i = first; i < marks.size(); ++i) {
+            said += (i == first ? " " : ", ") + EventText(*marks[i]) + " at " + LocalClockText(marks[i]->timeMs, offset);
+        }
+        said += ".";
+    }
+    return said;
 }

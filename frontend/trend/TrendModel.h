@@ -15,6 +15,13 @@
 #include "state/Readings.h"
 
 enum class TrendSpan { TenMinutes, Hour, All };
+// The plot's accessible name on both systems; its description is DescribeSpan's.
+extern const char kTrendPlotName[];
+// The span chooser's label.
+extern const char kTrendSpanLabel[];
+// How the keyboard moves the cursor line: to the reading before or after it, or to the
+// span's first or last.
+enum class TrendStep { Previous, Next, First, Last };
 // The spans as the window's chooser names them, in that order.
 extern const char* const kTrendSpanNames[3];
 
@@ -64,8 +71,23 @@ public:
     void SetSize(int width, int height, double scale = 1);
     void SetFont(TrendFont font);
     void SetColors(TrendColor ground, TrendColor text);
-    // The pointer's line at x; -1 for none.
-    void SetPointer(int x) { pointerX = x; }
+    // The pointer's line at x; -1 for none. The mouse's pointer takes the line from
+    // the keyboard's cursor.
+    void SetPointer(int x) {
+        pointerX = x;
+        hasCursor = false;
+    }
+    // Moves the cursor line from reading to reading of the span (each step to the next
+    // pixel column that holds one, so that every key press moves it); from no cursor,
+    // any step but First lands on the newest. False when there is nowhere to go.
+    bool Step(TrendStep step);
+    bool HasCursor() const { return hasCursor; }
+    // What lies under the cursor line, as Describe says it; empty without a cursor.
+    std::string DescribeCursor() const;
+    // The plot's text alternative: the span, each series' latest, lowest and highest
+    // value with its unit, and the marks in the span ("Started at 00:41:00"), the
+    // newest few of them.
+    std::string DescribeSpan() const;
     // A row above the legend naming `unit`, the span and the days shown (a saved
     // picture says what it is); none while empty.
     void SetTitle(std::string unit);
@@ -122,10 +144,13 @@ private:
     TrendColor ground{255, 255, 255, 255};
     TrendColor text{0, 0, 0, 255};
     int pointerX = -1;
+    bool hasCursor = false;
+    std::int64_t cursorMs = 0;
     std::string title;
 
     std::int64_t startMs = 0;
     std::int64_t endMs = 1;
+    std::int64_t newestMs = 0;
     ValueRange temperature;
     ValueRange voltage;
     TrendRect area;

@@ -10,6 +10,7 @@
 #include "frontend/trend/TrendModel.h"
 #include "state/ParameterTable.h"
 #include "state/ReadingFormat.h"
+#include "support/TrendSeries.h"
 
 namespace {
 constexpr std::int64_t kHour = 3600000;
@@ -375,4 +376,86 @@ TEST(TrendCsv, bytes_for_each_systems_spreadsheets_in_local_time_with_the_offset
     EXPECT_FALSE(kSystemCsv.byteOrderMark);
     EXPECT_STREQ(kSystemCsv.lineEnd, "\n");
 #endif
+}
+
+// What a screen reader gets for the plot: the span in words, with each series' latest,
+// lowest and highest value and the marks, the newest few of many.
+TEST(TrendModel, the_span_in_words_gives_each_series_range_and_the_marks) {
+    std::vector<Reading> busy = {At(kStart, ReadingKind::Temperature, 31)};
+    for (int i = 1; i <= 12; ++i) busy.push_back(At(kStart + i * 1000, i % 2 ? ReadingKind::Started : ReadingKind::Stopped, 0));
+    struct Case {
+        const char* name;
+        std::vector<Reading> readings;
+        TrendSpan span;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"the whole session", trend_series::Series(), TrendSpan::All,
+         "All, 00:40:00 to 00:47:30. Temperature [\u00b0C]: latest 50, lowest 30, highest 50. Supply voltage [V]: latest "
+         "24.0, lowest 24.0, highest 24.0. Error: latest 0, lowest 0, highest 1. Marks: Started at 00:41:00, Current [mA] "
+         "set to 2500 at 00:44:00."},
+        {"only what the span shows", {At(kStart - 2 * kHour, ReadingKind::Temperature, 80), At(kStart, ReadingKind::Temperature, 31)},
+         TrendSpan::Hour, "Last hour, 23:40:00 to 00:40:00. Temperature [\u00b0C]: latest 31, lowest 31, highest 31."},
+        {"nothing read", {}, TrendSpan::TenMinutes, "Last 10 minutes, 00:30:00 to 00:40:00. No readings."},
+        {"the newest ten marks", busy, TrendSpan::TenMinutes,
+         "Last 10 minutes, 00:30:12 to 00:40:12. Temperature [\u00b0C]: latest 31, lowest 31, highest 31. Marks: 2 earlier, "
+         "then Started at 00:40:03, Stopped at 00:40:04, Started at 00:40:05, Stopped at 00:40:06, Started at 00:40:07, "
+         "Stopped at 00:40:08, Started at 00:40:09, Stopped at 00:40:10, Started at 00:40:11, Stopped at 00:40:12."},
+    };
+    for (const Case& c : cases) {
+        TrendModel model(FixedFont(), Zone(0, 0, 0));
+        model.SetSize(900, 400);
+        model.SetReadings(c.readings, kStart);
+        model.SetSpan(c.span);
+        EXPECT_EQ(model.DescribeSpan(), c.said) << c.name;
+    }
+}
+
+// The keyboard steps the cursor line from reading to reading; its read-out is the
+// pointer's at the same place, and the mouse takes the line back.
+TEST(TrendModel, the_keyboard_steps_the_cursor_through_the_readings) {
+    TrendModel model(FixedFont(), Zone(0, 0, 0));
+    model.SetSize(900, 400);
+    model.SetReadings(trend_series::Series(), kStart);
+    model.SetSpan(TrendSpan::All);
+    EXPECT_EQ(model.DescribeCursor(), "");
+    struct Case {
+        TrendStep step;
+        bool moved;
+        const char* time;  // where the line lands, as the read-out begins
+    };
+    const Case steps[] = {
+        {TrendStep::Previous, true, "00:47:30"},  // from no cursor: the newest
+        {TrendStep::Previous, true, "00:47:28"},  {TrendStep::Next, true, "00:47:30"},
+        {TrendStep::Next, false, "00:47:30"},     {TrendStep::First, true, "00:40:00"},
+        {TrendStep::Previous, false, "00:40:00"}, {TrendStep::Next, true, "00:40:02"},
+        {TrendStep::Last, true, "00:47:30"},
+    };
+    for (const Case& s : steps) {
+        EXPECT_EQ(model.Step(s.step), s.moved) << s.time;
+        const std::string readOut = model.DescribeCursor();
+        EXPECT_EQ(readOut.substr(0, 8), s.time);
+        const TrendScene scene = model.Scene();
+        std::vector<const TrendItem*> lines;
+        for (const TrendItem& item : scene.items) {
+            if (item.kind == TrendItem::Kind::Line && item.stroke == TrendStroke::Dotted) lines.push_back(&item);
+        }
+        ASSERT_EQ(lines.size(), 1u) << s.time;
+        const double x = lines[0]->points[0].x;
+        const std::string hovered = model.Describe(model.At(x, model.Area().top + 1));
+        // The same values (the pointer's pixel starts a moment before the reading).
+        ASSERT_GT(readOut.size(), 8u) << s.time;
+        EXPECT_EQ(hovered.substr(std::min<std::size_t>(8, hovered.size())), readOut.substr(8)) << s.time;
+    }
+    // Across the pause and onto a mark.
+    model.Step(TrendStep::First);
+    while (model.DescribeCursor().rfind("00:45:00", 0) != 0) ASSERT_TRUE(model.Step(TrendStep::Next));
+    model.Step(TrendStep::Next);
+    EXPECT_EQ(model.DescribeCursor().substr(0, 8), "00:46:40");
+    model.Step(TrendStep::First);
+    for (int i = 0; i < 30; ++i) model.Step(TrendStep::Next);
+    EXPECT_NE(model.DescribeCursor().find("\nStarted"), std::string::npos) << model.DescribeCursor();
+    model.SetPointer(100);
+    EXPECT_FALSE(model.HasCursor());
+    EXPECT_EQ(model.DescribeCursor(), "");
 }

@@ -8,6 +8,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
+#include <QTimer>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,6 +32,8 @@
 #include "qt/MainDialog.h"
 #include "qt/Remembered.h"
 #include "qt/SmallDialogs.h"
+#include "qt/TrafficWindow.h"
+#include "qt/TrendWindow.h"
 #include "qt/UserGuide.h"
 #include "UiSupport.h"
 
@@ -556,6 +561,12 @@ private slots:
               "text Cycle time [\u00b5s]:", "text Duty cycle [%]:", "button Start", "button Stop", "button Save",
               "combo Trigger source:", "combo Trigger edge:", "combo Trigger out:",
               "combo Ready out:", "check Auto start", "button Logout", "button Exit"}},
+            {"traffic", [] { return new TrafficWindow; },
+             {"list Console traffic, > sent, < received", "button Clear", "button Save..."}},
+            {"trend", [] { return new TrendWindow; },
+             {"chart Temperature and supply voltage over time", "combo Span:", "button Save CSV...", "button Save PNG..."}},
+            {"compare", [] { return new CompareDialog(QStringLiteral("/no/such/folder/set.xml")); },
+             {"table Values of the file and of the controller", "button Close"}},
         };
         for (const Case& c : cases) {
             std::unique_ptr<QWidget> dialog(c.make());
@@ -575,7 +586,13 @@ private slots:
                         case QAccessible::ComboBox: seen << QStringLiteral("combo ") + name; break;
                         case QAccessible::PushButton: seen << QStringLiteral("button ") + name; break;
                         case QAccessible::CheckBox: seen << QStringLiteral("check ") + name; break;
-                        case QAccessible::Grouping: seen << QStringLiteral("group ") + name; break;
+                        case QAccessible::Grouping:
+                            if (name.isEmpty()) walk(child);  // a row of buttons
+                            else seen << QStringLiteral("group ") + name;
+                            break;
+                        case QAccessible::List: seen << QStringLiteral("list ") + name; break;
+                        case QAccessible::Table: seen << QStringLiteral("table ") + name; break;
+                        case QAccessible::Chart: seen << QStringLiteral("chart ") + name; break;
                         case QAccessible::Client: walk(child); break;
                         default: break;
                     }
@@ -583,6 +600,48 @@ private slots:
             };
             walk(QAccessible::queryAccessibleInterface(dialog.get()));
             QVERIFY2(seen == c.expected, qPrintable(c.dialog + QStringLiteral(": ") + seen.join(QStringLiteral(" | "))));
+        }
+    }
+
+    // Console traffic and Trend open on the newest and close with Escape, as the dialogs
+    // do; closed, the trend stops taking the store and the traffic goes back to its
+    // hidden pace.
+    void traffic_and_trend_open_on_the_newest_and_close_with_escape() {
+        TrafficWindow traffic;
+        std::vector<TrafficLine> added(300);
+        for (int n = 0; n < 300; ++n) {
+            added[n].timeMs = 1767225600000LL + n;
+            added[n].direction = TrafficDirection::Received;
+            std::snprintf(added[n].text, sizeof added[n].text, "line %d", n);
+        }
+        traffic.AddLines(added.data(), static_cast<int>(added.size()));
+        auto* list = traffic.findChild<QListView*>(QStringLiteral("lines"));
+        TrendWindow trend;
+        struct Case {
+            const char* name;
+            QWidget* window;
+            QWidget* focus;
+            std::function<bool()> quiet;  // what a closed window still does
+        };
+        const Case cases[] = {
+            {"traffic", &traffic, list,
+             [&] { return traffic.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)->interval() == 2000; }},
+            {"trend", &trend, trend.Plot(),
+             [&] { return !trend.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)->isActive(); }},
+        };
+        for (const Case& c : cases) {
+            c.window->show();
+            QApplication::setActiveWindow(c.window);
+            QVERIFY2(QTest::qWaitForWindowActive(c.window, 20000), c.name);
+            c.focus->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(c.focus->hasFocus(), 20000);
+            if (c.focus == list) {
+                QCOMPARE(list->currentIndex().row(), 299);
+                QVERIFY(!list->selectionModel()->hasSelection());
+            }
+            QTest::keyClick(c.focus, Qt::Key_Escape);
+            QTRY_VERIFY2_WITH_TIMEOUT(!c.window->isVisible(), c.name, 20000);
+            QVERIFY2(c.quiet(), c.name);
         }
     }
 

@@ -1,6 +1,11 @@
 // View > Trend: a known series painted offscreen, checked where a line, a mark, the
 // error band and a gap must show; the values under the mouse; saving as CSV and PNG.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -152,6 +157,60 @@ private slots:
         std::u16string notice;
         QVERIFY(!window.SaveCsv(dir.filePath(QStringLiteral("no/such/folder/trend.csv")), &notice));
         QCOMPARE(QString::fromStdU16String(notice), QStringLiteral("Unable to save File!"));
+    }
+
+    // Without a mouse: Tab reaches the plot, which has a name and the visible span in
+    // words; Home, End and the arrows move the line, whose read-out is the mouse's at
+    // the same place, the plot's description while it is there and a notification's
+    // text (the offscreen platform has no bridge to hear the events by).
+    void the_keyboard_steps_through_the_readings_and_tells_them() {
+        TrendWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window, 20000));
+        TrendPlot* plot = window.Plot();
+        plot->SetReadings(Series());
+        window.findChild<QComboBox*>(QStringLiteral("trendSpan"))->setCurrentIndex(static_cast<int>(TrendSpan::All));
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(plot);
+        QCOMPARE(said->role(), QAccessible::Chart);
+        QCOMPARE(said->text(QAccessible::Name), QStringLiteral("Temperature and supply voltage over time"));
+        const QString span = said->text(QAccessible::Description);
+        QVERIFY2(span.startsWith(QStringLiteral("All, ")) &&
+                     span.contains(QString::fromUtf8("Temperature [\u00b0C]: latest 50, lowest 30, highest 50.")) &&
+                     span.contains(QStringLiteral("Current [mA] set to 2500 at ")),
+                 qPrintable(span));
+
+        auto* last = window.findChildren<QPushButton*>().last();
+        last->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(last->hasFocus(), 20000);
+        QTest::keyClick(last, Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(plot->hasFocus(), 20000);
+
+        auto* under = window.findChild<QLabel*>(QStringLiteral("trendUnder"));
+        const int middle = plot->PlotArea().center().y();
+        struct Case {
+            Qt::Key key;
+            int seconds;  // the reading the line lands on
+        };
+        const Case keys[] = {{Qt::Key_End, 450}, {Qt::Key_Left, 448}, {Qt::Key_Home, 0}, {Qt::Key_Right, 2}};
+        for (const Case& k : keys) {
+            QTest::keyClick(plot, k.key);
+            const QString hovered = plot->DescribeAt(static_cast<int>(plot->XOf(kStart + k.seconds * 1000LL)), middle);
+            // The same values (the mouse's pixel starts a moment before the reading).
+            QVERIFY2(!under->text().isEmpty() && under->text().mid(8) == hovered.mid(8),
+                     qPrintable(under->text() + QStringLiteral(" / ") + hovered));
+            const QString spoken = under->text().replace(QLatin1Char('\n'), QStringLiteral(", "));
+            QCOMPARE(said->text(QAccessible::Description), spoken);
+            // Spoken as it shows, as a notification is.
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(plot->findChild<QWidget*>(QStringLiteral("trendReadOut")));
+            QCOMPARE(told->role(), QAccessible::Notification);
+            QCOMPARE(told->text(QAccessible::Name), spoken);
+        }
+        // Leaving the plot takes the line away and gives the span back.
+        QTest::keyClick(plot, Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(!plot->hasFocus(), 20000);
+        QCOMPARE(under->text(), QString());
+        QVERIFY(said->text(QAccessible::Description).startsWith(QStringLiteral("All, ")));
     }
 };
 
